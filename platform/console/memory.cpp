@@ -1,0 +1,18 @@
+#include "memory.h"
+
+#include "machine.h"
+#include "runtime.h"
+
+namespace {
+bool report_refusals = false;
+}
+
+void set_memory_policy_report() { report_refusals = true; }
+
+void* dos_alloc(std::size_t bytes) {
+    void* p = pc().heap.allocate(bytes);
+    if (!p && !report_refusals) runtime_error(203);
+    return p;
+}
+void dos_free(void* p) { pc().heap.release(p); }
+long dos_free_memory() { return long(pc().heap.free_bytes()); }

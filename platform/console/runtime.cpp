@@ -1,0 +1,39 @@
+#include "runtime.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace {
+void (*safe_stop_routine)() = nullptr;
+
+// The location names the failing operation's place in the source, stable
+// from build to build: the file's name folded to 16 bits, and the line.
+std::uint16_t fold(std::string_view file) {
+    auto slash = file.find_last_of('/');
+    if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : file) h = (h ^ c) * 16777619u;
+    return std::uint16_t(h ^ (h >> 16));
+}
+}  // namespace
+
+void runtime_error(int code, std::source_location where) {
+    throw RuntimeError{code, fold(where.file_name()), std::uint16_t(where.line())};
+}
+
+std::string runtime_error_line(const RuntimeError& e) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Runtime error %03d at %04X:%04X.", e.code % 1000, e.segment, e.offset);
+    return buf;
+}
+
+void program_exit(int code) { throw ProgramExit{code}; }
+
+void set_safe_stop(void (*routine)()) { safe_stop_routine = routine; }
+
+void run_safe_stop() {
+    if (auto r = safe_stop_routine) {
+        safe_stop_routine = nullptr;
+        r();
+    }
+}

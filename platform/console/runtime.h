@@ -1,0 +1,28 @@
+#pragma once
+// How a program ends: normally with an exit code, on a fatal file error with
+// its runtime error line, or on a stop request. All three unwind to the
+// program's entry point, which runs the safe-stop routine the program
+// registered (so no interrupt is left hooked), hands the screen to the host
+// terminal and exits.
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+struct RuntimeError {
+    int code;
+    std::uint16_t segment;
+    std::uint16_t offset;
+};
+
+struct ProgramExit {
+    int code;
+};
+
+// "Runtime error NNN at SSSS:OOOO." for a failure at `where`.
+[[noreturn]] void runtime_error(int code, std::source_location where = std::source_location::current());
+std::string runtime_error_line(const RuntimeError& e);
+[[noreturn]] void program_exit(int code);
+
+// The routine that must run before a stop or a runtime error ends the program.
+void set_safe_stop(void (*routine)());
+void run_safe_stop();

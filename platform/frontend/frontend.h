@@ -1,0 +1,27 @@
+#pragma once
+// A frontend runs the machine for a person or a test: it presents the
+// adapter's picture, feeds keys into the keyboard buffer, plays the sound
+// output and reports stop requests. Nothing outside this folder knows which
+// one is in use.
+#include <memory>
+#include <string>
+
+#include "machine_host.h"
+
+struct PlatformOptions;
+
+class Frontend : public MachineHost {
+public:
+    // Called once the program has ended, before the screen is handed to the
+    // host terminal; restores whatever the frontend took over.
+    virtual void finish(Machine& m, int exit_code) = 0;
+    // Whether the screen hand-off may use colour (stdout is a terminal and
+    // the frontend has not claimed it).
+    virtual bool colour_handoff() const { return false; }
+};
+
+std::unique_ptr<Frontend> make_headless_frontend(const PlatformOptions& options);
+
+// Set by SIGINT, SIGTERM and SIGHUP; frontends turn it into a stop request.
+bool signal_stop_pending();
+void install_stop_signals();

@@ -1,0 +1,86 @@
+// The headless frontend: keys come from a script, one at a time as the
+// program asks for them, time is virtual (unless --realtime), and snapshots
+// go to a transcript of JSON lines and to PNG pictures.
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "frontend.h"
+#include "machine.h"
+#include "options.h"
+#include "png_writer.h"
+#include "scanout.h"
+#include "snapshot.h"
+
+namespace {
+class HeadlessFrontend : public Frontend {
+public:
+    explicit HeadlessFrontend(const PlatformOptions& o) : items_(o.keys), png_dir_(o.png_dir) {
+        if (!o.transcript_path.empty()) transcript_.open(o.transcript_path, std::ios::trunc);
+    }
+
+    void keyboard_empty(Machine& m, bool waiting) override {
+        while (pos_ < items_.size()) {
+            if (m.now_ns() < hold_until_ns_) {
+                if (!waiting) return;
+                m.wait_until(hold_until_ns_);
+                continue;
+            }
+            const ScriptItem& it = items_[pos_];
+            switch (it.kind) {
+                case ScriptItem::wait:
+                    hold_until_ns_ = m.now_ns() + std::uint64_t(it.ms) * 1000000ull;
+                    ++pos_;
+                    break;
+                case ScriptItem::snap:
+                    snapshot(m, std::nullopt);
+                    ++pos_;
+                    break;
+                case ScriptItem::stop:
+                    ++pos_;
+                    m.request_stop();
+                    return;
+                case ScriptItem::key:
+                    ++pos_;
+                    m.keyboard.push({it.ascii, it.scan});
+                    return;
+            }
+        }
+        // The script has run out: the person at the keyboard has left.
+        m.request_stop();
+    }
+
+    void pump(Machine& m) override {
+        if (signal_stop_pending()) m.request_stop();
+    }
+
+    void finish(Machine& m, int exit_code) override { snapshot(m, exit_code); }
+
+private:
+    void snapshot(Machine& m, std::optional<int> exit_code) {
+        ++snapshots_;
+        if (transcript_.is_open()) {
+            transcript_ << snapshot_json(m, exit_code) << '\n';
+            transcript_.flush();
+        }
+        if (!png_dir_.empty()) {
+            std::vector<std::uint32_t> pixels(std::size_t(scan_width) * scan_height);
+            scan_out(m, m.frame(), pixels.data());
+            char name[32];
+            std::snprintf(name, sizeof name, "/%04d.png", snapshots_);
+            write_png(png_dir_ + name, pixels.data(), scan_width, scan_height);
+        }
+    }
+
+    std::vector<ScriptItem> items_;
+    std::size_t pos_ = 0;
+    std::uint64_t hold_until_ns_ = 0;
+    std::ofstream transcript_;
+    std::string png_dir_;
+    int snapshots_ = 0;
+};
+}  // namespace
+
+std::unique_ptr<Frontend> make_headless_frontend(const PlatformOptions& options) {
+    return std::make_unique<HeadlessFrontend>(options);
+}

@@ -1,0 +1,69 @@
+#include "program.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console.h"
+#include "frontend.h"
+#include "machine.h"
+#include "options.h"
+#include "runtime.h"
+#include "screen_handoff.h"
+
+namespace {
+constexpr int usage_exit = 64;
+constexpr int stop_exit = 255;
+
+std::unique_ptr<Frontend> make_frontend(const PlatformOptions& o) {
+    switch (o.mode) {
+        case PlatformOptions::Mode::headless:
+        case PlatformOptions::Mode::automatic:
+        default: return make_headless_frontend(o);
+    }
+}
+}  // namespace
+
+int run_program(int argc, char** argv, void (*body)()) {
+    PlatformOptions options = parse_platform_options(argc, argv);
+    if (options.help) {
+        std::fputs(platform_options_help(), stdout);
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "%s\n", options.error.c_str());
+        return usage_exit;
+    }
+    bool realtime = options.realtime || options.mode == PlatformOptions::Mode::window ||
+                    options.mode == PlatformOptions::Mode::terminal;
+    Machine machine(realtime, options.heap_bytes ? options.heap_bytes : DosHeap::default_bytes);
+    machine.cpu_class = options.cpu_class;
+    if (options.disk_free >= 0) machine.files.set_disk_free(options.disk_free);
+    attach_machine(&machine);
+    std::unique_ptr<Frontend> frontend = make_frontend(options);
+    machine.host = frontend.get();
+    install_stop_signals();
+
+    int exit_code = 0;
+    try {
+        console_init();
+        body();
+    } catch (const ProgramExit& e) {
+        exit_code = e.code;
+    } catch (const RuntimeError& e) {
+        machine.begin_safe_stop();
+        run_safe_stop();
+        write_line(runtime_error_line(e));
+        exit_code = e.code;
+    } catch (const StopRequest&) {
+        machine.begin_safe_stop();
+        run_safe_stop();
+        exit_code = stop_exit;
+    }
+    frontend->finish(machine, exit_code);
+    hand_screen_to_terminal(machine, frontend->colour_handoff());
+    machine.host = nullptr;
+    attach_machine(nullptr);
+    return exit_code;
+}

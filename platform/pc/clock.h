@@ -1,0 +1,25 @@
+#pragma once
+// Machine time. Time passes only while a program waits; in a headless run the
+// clock is virtual (a wait jumps at once), otherwise it follows the host's
+// monotonic clock, sleeping until each deadline.
+#include <cstdint>
+
+class MachineClock {
+public:
+    explicit MachineClock(bool realtime = false);
+
+    bool realtime() const { return realtime_; }
+    std::uint64_t now_ns() const { return now_ns_; }
+
+    // Moves machine time forward to t (never backwards); in real time this
+    // sleeps until the host clock has caught up.
+    void advance_to(std::uint64_t t_ns);
+
+    // In real time: where the host clock stands, in machine nanoseconds.
+    std::uint64_t host_ns() const;
+
+private:
+    bool realtime_;
+    std::uint64_t now_ns_ = 0;
+    std::uint64_t host_origin_ns_ = 0;
+};

@@ -1,0 +1,171 @@
+#include "dos_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+int dos_error_from(int e) {
+    switch (e) {
+        case ENOENT: return dos_error::file_not_found;
+        case ENOTDIR: return dos_error::path_not_found;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS: return dos_error::access_denied;
+        case EMFILE:
+        case ENFILE: return dos_error::too_many_open_files;
+        case ENOSPC: return dos_error::write_fault;
+        case EIO: return dos_error::read_fault;
+        default: return dos_error::access_denied;
+    }
+}
+
+bool read_only(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+}  // namespace
+
+DosFiles::~DosFiles() {
+    for (auto& [h, fd] : handles_) ::close(fd);
+}
+
+void DosFiles::fail_next(DosOp op, int error, int count) { failures_[op] = {error, count}; }
+
+bool DosFiles::take_failure(DosOp op, int& error) {
+    auto it = failures_.find(op);
+    if (it == failures_.end() || it->second.second <= 0) return false;
+    error = it->second.first;
+    if (--it->second.second == 0) failures_.erase(it);
+    return true;
+}
+
+// DOS names carry no directory and no case: find the entry of the current
+// directory that matches, or keep the name as given for a new file.
+std::string DosFiles::host_name(const std::string& dos_name) const {
+    if (dos_name.find('/') != std::string::npos) return dos_name;
+    struct stat st{};
+    if (::stat(dos_name.c_str(), &st) == 0) return dos_name;
+    std::string found = dos_name;
+    if (DIR* d = ::opendir(".")) {
+        while (dirent* e = ::readdir(d)) {
+            if (strcasecmp(e->d_name, dos_name.c_str()) == 0) {
+                found = e->d_name;
+                break;
+            }
+        }
+        ::closedir(d);
+    }
+    return found;
+}
+
+DosResult DosFiles::open(const std::string& name, DosOpenMode mode) {
+    int err;
+    if (take_failure(DosOp::open, err)) return {err, 0};
+    if (name.empty() || name.find('/') != std::string::npos) return {dos_error::path_not_found, 0};
+    std::string host = host_name(name);
+    struct stat st{};
+    if (::stat(host.c_str(), &st) != 0) return {dos_error_from(errno), 0};
+    if (S_ISDIR(st.st_mode)) return {dos_error::access_denied, 0};
+    if (mode != DosOpenMode::read && read_only(st)) return {dos_error::access_denied, 0};
+    int flags = mode == DosOpenMode::read ? O_RDONLY : mode == DosOpenMode::write ? O_WRONLY : O_RDWR;
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return {dos_error_from(errno), 0};
+    int handle = 5;  // 0-4 are the standard devices
+    while (handles_.count(handle)) ++handle;
+    handles_[handle] = fd;
+    return {0, std::uint32_t(handle)};
+}
+
+DosResult DosFiles::create(const std::string& name) {
+    int err;
+    if (take_failure(DosOp::create, err)) return {err, 0};
+    if (name.empty() || name.find('/') != std::string::npos) return {dos_error::path_not_found, 0};
+    std::string host = host_name(name);
+    struct stat st{};
+    if (::stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || read_only(st)))
+        return {dos_error::access_denied, 0};
+    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return {dos_error_from(errno), 0};
+    int handle = 5;
+    while (handles_.count(handle)) ++handle;
+    handles_[handle] = fd;
+    return {0, std::uint32_t(handle)};
+}
+
+DosResult DosFiles::read(int handle, void* buffer, std::uint32_t count) {
+    int err;
+    if (take_failure(DosOp::read, err)) return {err, 0};
+    auto it = handles_.find(handle);
+    if (it == handles_.end()) return {dos_error::invalid_handle, 0};
+    std::uint32_t total = 0;
+    while (total < count) {
+        ssize_t n = ::read(it->second, static_cast<char*>(buffer) + total, count - total);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return {dos_error_from(errno), total};
+        }
+        if (n == 0) break;
+        total += std::uint32_t(n);
+    }
+    return {0, total};
+}
+
+DosResult DosFiles::write(int handle, const void* buffer, std::uint32_t count) {
+    int err;
+    if (take_failure(DosOp::write, err)) return {err, 0};
+    auto it = handles_.find(handle);
+    if (it == handles_.end()) return {dos_error::invalid_handle, 0};
+    // A full disk is no error to DOS: the write just comes up short.
+    if (disk_free_ >= 0 && count > disk_free_) count = std::uint32_t(disk_free_);
+    std::uint32_t total = 0;
+    while (total < count) {
+        ssize_t n = ::write(it->second, static_cast<const char*>(buffer) + total, count - total);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == ENOSPC) break;
+            return {dos_error_from(errno), total};
+        }
+        total += std::uint32_t(n);
+    }
+    if (disk_free_ >= 0) disk_free_ -= total;
+    return {0, total};
+}
+
+DosResult DosFiles::seek(int handle, std::int32_t offset, DosSeek origin) {
+    int err;
+    if (take_failure(DosOp::seek, err)) return {err, 0};
+    auto it = handles_.find(handle);
+    if (it == handles_.end()) return {dos_error::invalid_handle, 0};
+    int whence = origin == DosSeek::set ? SEEK_SET : origin == DosSeek::current ? SEEK_CUR : SEEK_END;
+    off_t pos = ::lseek(it->second, offset, whence);
+    if (pos < 0) return {dos_error::seek_error, 0};
+    return {0, std::uint32_t(pos)};
+}
+
+DosResult DosFiles::close(int handle) {
+    int err;
+    if (take_failure(DosOp::close, err)) {
+        // The handle is gone all the same, as after a failed flush.
+        auto it = handles_.find(handle);
+        if (it != handles_.end()) {
+            ::close(it->second);
+            handles_.erase(it);
+        }
+        return {err, 0};
+    }
+    auto it = handles_.find(handle);
+    if (it == handles_.end()) return {dos_error::invalid_handle, 0};
+    int rc = ::close(it->second);
+    handles_.erase(it);
+    if (rc != 0) return {dos_error_from(errno), 0};
+    return {0, 0};
+}
+
+bool DosFiles::rename(const std::string& from, const std::string& to) {
+    return ::rename(host_name(from).c_str(), host_name(to).c_str()) == 0;
+}
+
+bool DosFiles::remove(const std::string& name) { return ::unlink(host_name(name).c_str()) == 0; }

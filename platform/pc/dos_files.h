@@ -1,0 +1,61 @@
+#pragma once
+// DOS file services on the host's current directory: open, create, read,
+// write, seek and close by handle, answering DOS error numbers. Names are
+// matched without regard to case, as DOS did. A file whose write permission
+// bits are all clear counts as read-only (its DOS attribute), even for root.
+// Tests can make operations fail: the next operations of a kind, or a disk
+// that fills after a number of bytes.
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace dos_error {
+constexpr int file_not_found = 2;
+constexpr int path_not_found = 3;
+constexpr int too_many_open_files = 4;
+constexpr int access_denied = 5;
+constexpr int invalid_handle = 6;
+constexpr int invalid_access = 12;
+constexpr int seek_error = 25;
+constexpr int write_fault = 29;
+constexpr int read_fault = 30;
+}  // namespace dos_error
+
+enum class DosOpenMode { read = 0, write = 1, read_write = 2 };
+enum class DosSeek { set = 0, current = 1, end = 2 };
+enum class DosOp { open, create, read, write, seek, close };
+
+struct DosResult {
+    int error = 0;            // 0 on success
+    std::uint32_t value = 0;  // handle, byte count or new position
+    bool ok() const { return error == 0; }
+};
+
+class DosFiles {
+public:
+    ~DosFiles();
+
+    DosResult open(const std::string& name, DosOpenMode mode);
+    DosResult create(const std::string& name);
+    DosResult read(int handle, void* buffer, std::uint32_t count);
+    DosResult write(int handle, const void* buffer, std::uint32_t count);
+    DosResult seek(int handle, std::int32_t offset, DosSeek origin);
+    DosResult close(int handle);
+    bool rename(const std::string& from, const std::string& to);
+    bool remove(const std::string& name);
+
+    int open_count() const { return int(handles_.size()); }
+
+    // Fault injection for tests: the next `count` operations of `op` fail with `error`.
+    void fail_next(DosOp op, int error, int count = 1);
+    // Writes beyond this many more bytes come up short, as on a full disk.
+    void set_disk_free(std::int64_t bytes) { disk_free_ = bytes; }
+
+private:
+    bool take_failure(DosOp op, int& error);
+    std::string host_name(const std::string& dos_name) const;
+
+    std::map<int, int> handles_;  // DOS handle -> host descriptor
+    std::map<DosOp, std::pair<int, int>> failures_;  // op -> (error, count)
+    std::int64_t disk_free_ = -1;                   // -1: unlimited
+};

@@ -1,0 +1,31 @@
+#include "dos_heap.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+// Each block keeps its charged size in front of the caller's bytes.
+constexpr std::size_t header = 16;
+std::size_t charged(std::size_t bytes) { return (bytes + 7) & ~std::size_t(7); }
+}  // namespace
+
+void* DosHeap::allocate(std::size_t bytes) {
+    std::size_t cost = charged(bytes == 0 ? 1 : bytes);
+    if (cost > free_bytes()) return nullptr;
+    auto* raw = static_cast<std::uint8_t*>(std::malloc(header + cost));
+    if (!raw) return nullptr;
+    std::memcpy(raw, &cost, sizeof cost);
+    used_ += cost;
+    ++blocks_;
+    return raw + header;
+}
+
+void DosHeap::release(void* p) {
+    if (!p) return;
+    auto* raw = static_cast<std::uint8_t*>(p) - header;
+    std::size_t cost;
+    std::memcpy(&cost, raw, sizeof cost);
+    used_ -= cost;
+    --blocks_;
+    std::free(raw);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The emulated PC: one instance holds every device. Programs reach it through
+// the console services; tests create their own and attach it.
+//
+// Time passes only in wait_until(): there timer interrupts that fall due run
+// (vector 8, on this thread), frames begin, and the host is pumped.
+#include <cstdint>
+
+#include "attribute_controller.h"
+#include "bios_keyboard.h"
+#include "char_generator.h"
+#include "clock.h"
+#include "crtc.h"
+#include "dac.h"
+#include "dos_clock.h"
+#include "dos_files.h"
+#include "dos_heap.h"
+#include "interrupt_vectors.h"
+#include "machine_host.h"
+#include "pic.h"
+#include "pit.h"
+#include "rtc.h"
+#include "speaker.h"
+#include "text_memory.h"
+
+// Thrown from a wait when the run must stop (Ctrl-Break, window closed,
+// SIGINT/SIGTERM, a key script that has run out). The program's entry point
+// catches it and performs the safe stop.
+struct StopRequest {};
+
+struct BiosVideoState {
+    int cursor_column = 0, cursor_row = 0;      // 0-based
+    std::uint8_t cursor_start = 6, cursor_end = 7;  // as set through the BIOS
+};
+
+class Machine {
+public:
+    explicit Machine(bool realtime = false, std::size_t heap_bytes = DosHeap::default_bytes);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Devices.
+    MachineClock clock;
+    TextMemory text;
+    CharGenerator chargen;
+    Dac dac;
+    Crtc crtc;
+    AttributeController attributes;
+    BiosVideoState bios_video;
+    BiosKeyboard keyboard;
+    Pit pit;
+    Pic pic;
+    InterruptVectors vectors;
+    Rtc rtc;
+    DosFiles files;
+    DosClock dos_clock;
+    DosHeap heap;
+    Speaker speaker;
+    MachineHost* host = nullptr;
+    int cpu_class = 386;  // 286 emulates a machine the programs refuse
+
+    // Port I/O.
+    void out8(std::uint16_t port, std::uint8_t v);
+    void out16(std::uint16_t port, std::uint16_t v);
+    std::uint8_t in8(std::uint16_t port);
+
+    // Interrupt flag (cli/sti). Interrupts are delivered only at waits.
+    bool interrupts_enabled = true;
+
+    // Time.
+    std::uint64_t now_ns() const { return clock.now_ns(); }
+    std::uint64_t frame() const;
+    void wait_until(std::uint64_t t_ns);
+    void wait_ns(std::uint64_t ns) { wait_until(now_ns() + ns); }
+    void wait_next_event();  // to the next timer tick or retrace edge
+
+    // Stops.
+    void request_stop() { stop_requested_ = true; }
+    bool stop_pending() const { return stop_requested_ && !stopping_; }
+    void check_stop();
+    // Once the safe stop has begun, waits no longer throw.
+    void begin_safe_stop() { stopping_ = true; }
+
+    // BIOS video services (int 10h).
+    void bios_set_mode3();
+    void bios_set_cursor_type(std::uint8_t start, std::uint8_t end);
+    void bios_set_cursor_position(int column, int row);
+    void bios_load_user_font(const std::uint8_t* glyphs, int height, int count, int first);
+
+    // BIOS keyboard services (int 16h).
+    KeyStroke bios_read_key();
+    bool bios_key_ready();
+
+    // The standard timer handler (int 8): counts the DOS clock, acknowledges.
+    static void bios_timer_handler();
+    std::uint64_t bios_timer_calls = 0;
+
+private:
+    void deliver_interrupts();
+    void update_speaker();
+
+    bool stop_requested_ = false;
+    bool stopping_ = false;
+    std::uint64_t last_status_read_ns_ = ~0ull;
+    std::uint8_t last_status_ = 0;
+    std::uint16_t pit2_count_ = 0;
+    std::uint8_t pit2_low_ = 0;
+    bool pit2_expect_high_ = false;
+    std::uint8_t port61_ = 0;
+};
+
+// The machine the programs run on.
+Machine& pc();
+void attach_machine(Machine* m);
+bool machine_attached();

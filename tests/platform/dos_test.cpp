@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "dos_clock.h"
+#include "dos_files.h"
+#include "dos_heap.h"
+#include "scratch_dir.h"
+
+TEST(DosFiles, AnswersDosErrorNumbers) {
+    ScratchDir dir;
+    DosFiles dos;
+    ScratchDir::write("ro.bin", {1, 2, 3});
+    chmod("ro.bin", 0444);
+    std::filesystem::create_directory("adir");
+    EXPECT_EQ(dos.open("missing.bin", DosOpenMode::read).error, dos_error::file_not_found);
+    EXPECT_EQ(dos.open("ro.bin", DosOpenMode::read_write).error, dos_error::access_denied);
+    EXPECT_EQ(dos.open("ro.bin", DosOpenMode::write).error, dos_error::access_denied);
+    EXPECT_TRUE(dos.open("ro.bin", DosOpenMode::read).ok());
+    EXPECT_EQ(dos.create("ro.bin").error, dos_error::access_denied);
+    EXPECT_EQ(dos.open("adir", DosOpenMode::read).error, dos_error::access_denied);
+    EXPECT_EQ(dos.read(99, nullptr, 1).error, dos_error::invalid_handle);
+}
+
+TEST(DosFiles, ReadsWritesSeeksWithoutRegardToCase) {
+    ScratchDir dir;
+    DosFiles dos;
+    ScratchDir::write("Sound.Cfg", {1, 2, 3, 4});
+    DosResult h = dos.open("SOUND.CFG", DosOpenMode::read_write);
+    ASSERT_TRUE(h.ok());
+    std::uint8_t buf[8] = {};
+    EXPECT_EQ(dos.read(int(h.value), buf, 8).value, 4u);
+    EXPECT_EQ(dos.read(int(h.value), buf, 8).value, 0u);  // at the end: no error, no bytes
+    EXPECT_EQ(dos.seek(int(h.value), 1, DosSeek::set).value, 1u);
+    std::uint8_t nine = 9;
+    EXPECT_EQ(dos.write(int(h.value), &nine, 1).value, 1u);
+    EXPECT_TRUE(dos.close(int(h.value)).ok());
+    EXPECT_EQ(ScratchDir::read("Sound.Cfg"), (std::vector<std::uint8_t>{1, 9, 3, 4}));
+    EXPECT_EQ(dos.open_count(), 0);
+}
+
+TEST(DosFiles, TestsCanMakeOperationsFailAndDisksFill) {
+    ScratchDir dir;
+    DosFiles dos;
+    dos.fail_next(DosOp::open, dos_error::access_denied);
+    ScratchDir::write("a", {0});
+    EXPECT_EQ(dos.open("a", DosOpenMode::read).error, dos_error::access_denied);
+    EXPECT_TRUE(dos.open("a", DosOpenMode::read).ok());
+
+    dos.set_disk_free(3);
+    DosResult h = dos.create("b");
+    ASSERT_TRUE(h.ok());
+    std::uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    DosResult w = dos.write(int(h.value), bytes, 8);
+    EXPECT_TRUE(w.ok());
+    EXPECT_EQ(w.value, 3u);  // a full disk comes up short, with no error
+    dos.close(int(h.value));
+}
+
+TEST(DosHeap, RefusesWhatDoesNotFitAndAccountsInEightByteUnits) {
+    DosHeap heap(1024);
+    void* a = heap.allocate(10);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(heap.free_bytes(), 1024u - 16);
+    EXPECT_EQ(heap.allocate(1009), nullptr);
+    void* b = heap.allocate(1008);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(heap.free_bytes(), 0u);
+    heap.release(a);
+    heap.release(b);
+    EXPECT_EQ(heap.free_bytes(), 1024u);
+    EXPECT_EQ(heap.blocks(), 0u);
+}
+
+TEST(DosClock, SetsValidTimesAndDatesAndRefusesOthers) {
+    DosClock c;
+    EXPECT_TRUE(c.set_time(23, 59, 58, 0));
+    EXPECT_TRUE(c.set_date(1997, 12, 31));
+    int h, m, s, hs;
+    c.get_time(h, m, s, hs);
+    EXPECT_EQ(h * 3600 + m * 60 + s, 23 * 3600 + 59 * 60 + 57);  // whole ticks round down
+    EXPECT_FALSE(c.set_time(24, 0, 0, 0));
+    EXPECT_FALSE(c.set_date(1997, 2, 29));
+    EXPECT_EQ(c.day, 31);
+    // Midnight moves the date on.
+    c.ticks = DosClock::ticks_per_day - 1;
+    c.tick();
+    EXPECT_EQ(c.ticks, 0u);
+    EXPECT_EQ(c.year, 1998);
+    EXPECT_EQ(c.month, 1);
+    EXPECT_EQ(c.day, 1);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A fresh machine for each test, on virtual time, attached as the machine
+// the console services use.
+#include <gtest/gtest.h>
+
+#include "console.h"
+#include "machine.h"
+
+class MachineTest : public ::testing::Test {
+protected:
+    MachineTest() {
+        attach_machine(&m);
+        console_init();
+    }
+    ~MachineTest() override { attach_machine(nullptr); }
+
+    // Puts keys in the BIOS buffer: character codes, or 0x100*scan for extended keys.
+    void type(std::initializer_list<int> keys) {
+        for (int k : keys) m.keyboard.push(k >= 0x100 ? KeyStroke{0, std::uint8_t(k >> 8)} : KeyStroke{std::uint8_t(k), 0});
+    }
+    std::uint8_t char_at(int x, int y) const { return m.text.bytes[std::size_t(((y - 1) * 80 + (x - 1)) * 2)]; }
+    std::uint8_t attr_at(int x, int y) const { return m.text.bytes[std::size_t(((y - 1) * 80 + (x - 1)) * 2 + 1)]; }
+    std::string row_text(int y) const {
+        std::string s;
+        for (int x = 1; x <= 80; ++x) s += char(char_at(x, y));
+        return s;
+    }
+
+    Machine m;
+};

@@ -1,0 +1,14 @@
+#include "startup_duties.h"
+
+#include "console.h"
+#include "machine.h"
+#include "memory.h"
+
+bool check_processor() {
+    if (pc().cpu_class < 386) {
+        write_line("This program requires at least an 80386 processor.");
+        return false;
+    }
+    set_memory_policy_report();
+    return true;
+}

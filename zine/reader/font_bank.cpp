@@ -1,0 +1,30 @@
+#include "font_bank.h"
+
+#include <array>
+
+#include "checked_file.h"
+#include "console.h"
+
+std::uint16_t current_font = 0;
+
+std::uint32_t font_offset(std::uint16_t font) {
+    static const std::uint32_t offsets[] = {0, 3584, 7312, 11040, 14768, 18496};
+    return font < 6 ? offsets[font] : 0;
+}
+
+void load_font() {
+    if (current_font == builtin_font_number) return;
+    // Glyphs past the end of a short file stay blank.
+    std::array<std::uint8_t, 4096> buffer{};
+    CheckedFile f = checked_open(font_bank_file_name, DosOpenMode::read);
+    checked_seek(f, font_offset(current_font));
+    checked_read(f, buffer.data(), std::uint32_t(buffer.size()));
+    checked_close(f);
+    load_user_font(buffer.data(), 14, 256, 0);
+}
+
+void select_font(std::uint16_t font) {
+    current_font = font;
+    if (font == builtin_font_number) set_video_mode(3);
+    else load_font();
+}

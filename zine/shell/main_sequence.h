@@ -1,0 +1,3 @@
+#pragma once
+// The life of the magazine from start to exit.
+void zine_main();

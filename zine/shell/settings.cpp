@@ -1,0 +1,23 @@
+#include "settings.h"
+
+#include "checked_file.h"
+#include "font_bank.h"
+#include "issue_state.h"
+
+void read_settings() {
+    CheckedFile f = checked_open(settings_file_name, DosOpenMode::read_write);
+    run_count = std::uint8_t(checked_read_byte(f) + 1);
+    checked_seek(f, 0);
+    checked_write_byte(f, run_count);
+    fading_flag = checked_read_byte(f);
+    current_font = checked_read_byte(f);
+    checked_close(f);
+}
+
+void write_settings() {
+    CheckedFile f = checked_open(settings_file_name, DosOpenMode::read_write);
+    checked_seek(f, 1);
+    checked_write_byte(f, std::uint8_t(fading_flag & 0xFF));
+    checked_write_byte(f, std::uint8_t(current_font & 0xFF));
+    checked_close(f);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The settings file "mq-03.cfg": run count, fading flag, font number, one
+// byte each at offsets 0-2. Never created, truncated or extended; bytes after
+// offset 2 are never touched. Every operation is tested at once and a
+// failure ends the program with its runtime error.
+
+// Start-up: raises the run count and writes it back, then reads fading and font.
+void read_settings();
+// Shutdown: writes the fading flag and the font number back.
+void write_settings();
+
+constexpr const char* settings_file_name = "mq-03.cfg";
