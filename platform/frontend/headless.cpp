@@ -2,6 +2,7 @@
 // program asks for them, time is virtual (unless --realtime), and snapshots
 // go to a transcript of JSON lines and to PNG pictures.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -17,6 +18,8 @@ class HeadlessFrontend : public Frontend {
 public:
     explicit HeadlessFrontend(const PlatformOptions& o) : items_(o.keys), png_dir_(o.png_dir) {
         if (!o.transcript_path.empty()) transcript_.open(o.transcript_path, std::ios::trunc);
+        std::error_code ec;
+        if (!png_dir_.empty()) std::filesystem::create_directories(png_dir_, ec);
     }
 
     void keyboard_empty(Machine& m, bool waiting) override {
