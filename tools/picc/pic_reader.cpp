@@ -1,5 +1,6 @@
 #include "pic_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -102,11 +103,12 @@ public:
         while (!colour_rows_.empty() && trim(colour_rows_.back().text).empty()) colour_rows_.pop_back();
 
         Picture& picture = result_.picture;
+        const int last_line = std::max(1, static_cast<int>(lines.size()));
         if (picture.name.empty()) error(1, "no 'picture NAME' line in the header");
-        if (section == Section::header) error(static_cast<int>(lines.size()), "no [characters] section");
-        else if (section == Section::characters) error(static_cast<int>(lines.size()), "no [colours] section");
+        if (section == Section::header) error(last_line, "no [characters] section");
+        else if (section == Section::characters) error(last_line, "no [colours] section");
         else if (char_rows_.size() != colour_rows_.size())
-            error(colour_rows_.empty() ? static_cast<int>(lines.size()) : colour_rows_.back().number,
+            error(colour_rows_.empty() ? last_line : colour_rows_.back().number,
                   "the character layer has " + std::to_string(char_rows_.size()) + " rows but the colour layer has " +
                       std::to_string(colour_rows_.size()));
 
