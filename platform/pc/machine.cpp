@@ -49,6 +49,7 @@ void Machine::wait_until(std::uint64_t t_ns) {
         std::uint64_t next = tick < frame_begin ? tick : frame_begin;
         if (next > t_ns) break;
         clock.advance_to(next);
+        if (audio) audio->time_passed(*this);
         if (next == tick) {
             ++pit.ticks_done;
             pic.irq0_requested = true;
@@ -60,6 +61,7 @@ void Machine::wait_until(std::uint64_t t_ns) {
         }
     }
     clock.advance_to(t_ns);
+    if (audio) audio->time_passed(*this);
 }
 
 void Machine::wait_next_event() {

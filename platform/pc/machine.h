@@ -16,6 +16,7 @@
 #include "dos_files.h"
 #include "dos_heap.h"
 #include "interrupt_vectors.h"
+#include "machine_audio.h"
 #include "machine_host.h"
 #include "pic.h"
 #include "pit.h"
@@ -58,6 +59,7 @@ public:
     DosHeap heap;
     Speaker speaker;
     MachineHost* host = nullptr;
+    MachineAudio* audio = nullptr;  // the sound output, told as time passes
     int cpu_class = 386;  // 286 emulates a machine the programs refuse
 
     // Port I/O.
