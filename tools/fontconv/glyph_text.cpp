@@ -142,3 +142,17 @@ std::string cp437_to_utf8(int code) {
     }
     return out;
 }
+
+std::string utf8_to_cp437(const std::string& text) {
+    std::map<std::string, char> codes;
+    for (int code = 1; code < 256; ++code) codes.emplace(cp437_to_utf8(code), static_cast<char>(code));
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        auto it = codes.find(text.substr(i, length));
+        out += it != codes.end() ? it->second : '?';
+        i += length;
+    }
+    return out;
+}
