@@ -11,3 +11,15 @@ constexpr int scan_height = 400;
 // Writes 720*400 pixels as 0x00RRGGBB. `frame` sets the blink phases:
 // attribute blink every 16 frames (a 32-frame period), the cursor every 8.
 void scan_out(const Machine& m, std::uint64_t frame, std::uint32_t* pixels);
+
+// A hash of everything scan_out reads for this frame: the cells on screen,
+// the glyphs, the colours, the display start and the cursor, and the blink
+// phases only while something on screen blinks. Equal hashes mean equal
+// pictures, so a frontend presents a frame only when this changes.
+// `with_phases` false leaves the phases out, for a frontend that lets its
+// display do the blinking.
+std::uint64_t picture_hash(const Machine& m, std::uint64_t frame, bool with_phases = true);
+
+// Text rows the scan-out reaches below the display start: 25, and a 26th
+// (or 27th) part row when the preset row scan is set.
+int visible_text_rows(const Machine& m);
