@@ -1,5 +1,5 @@
-// The tune notation. A source is a list of statements, one a line; `#`
-// starts a comment. Instrument, track and grid statements open a block that
+// The tune notation. A source is a list of statements, one a line; a word
+// starting with `#` begins a comment. Instrument, track and grid statements open a block that
 // the following lines fill until the next statement keyword.
 //
 //   title "Underwater"          song name (27 characters)
@@ -23,11 +23,15 @@
 //     [ A#1 . ]x4 | ...         (C-4:v20:047), an alias (K, K:v20), groups
 //                               [ ... ]xN; "|" is only for the eye. A track
 //                               shorter than 64 rows repeats to fill them.
-//   pattern verse: bassA arpA+5 - drums
-//                               channels left to right: a track, a track
-//                               transposed by semitones, or "-" (empty)
+//   pattern verse: bassA arpA+5 arpA>3:v18 - drums
+//                               channels left to right: a track, "-" for an
+//                               empty channel; a track may be transposed
+//                               (+5, -12), delayed by rows (>3, an echo) and
+//                               played at a volume (:v18)
 //   grid fill                   a pattern written out row by row, channels
-//     C-4 01 v40 ... | --- .. ... A04 | ...    separated by "|" (64 rows at most)
+//     C-4 01 v40 ... | --- .. ... A04 | ...    separated by "|" (64 rows at most;
+//     ---                       blank lines are skipped, so write an empty
+//                               row as "---")
 //
 //   order intro verse*2 fill    the play order (patterns by name, *N repeats)
 #include "tune_compiler.h"
@@ -69,7 +73,7 @@ struct PatternDef {
 };
 
 // Splits a line into words; a "quoted text" is one word (kept with its
-// quotes), and `#` outside quotes ends the line.
+// quotes), and a word starting with `#` begins a comment.
 std::vector<std::string> split_words(const std::string& text, int line) {
     std::vector<std::string> words;
     std::string word;
@@ -78,8 +82,8 @@ std::vector<std::string> split_words(const std::string& text, int line) {
         if (quoted) {
             word.push_back(c);
             if (c == '"') quoted = false;
-        } else if (c == '#') {
-            break;
+        } else if (c == '#' && word.empty()) {
+            break;  // a comment; a '#' inside a word is a sharp (C#4)
         } else if (c == '"') {
             word.push_back(c);
             quoted = true;
@@ -117,6 +121,47 @@ int integer_of(const std::string& word, int line, int low, int high) {
     if (value != std::floor(value) || value < low || value > high)
         throw TuneError(line, "expected a whole number " + std::to_string(low) + ".." + std::to_string(high) + ", got " + word);
     return static_cast<int>(value);
+}
+
+// A track as a pattern uses it: name[+N|-N][>D][:vVV] -- transposed by N
+// semitones, delayed by D rows, its notes at volume VV (notes that carry a
+// volume of their own are scaled by VV out of 40 hex instead).
+struct TrackRef {
+    std::string name;
+    int transpose = 0;
+    int delay = 0;
+    int volume = -1;
+};
+
+TrackRef parse_track_ref(const std::string& ref, int line) {
+    TrackRef use;
+    std::string text = ref;
+    size_t colon = text.find(':');
+    if (colon != std::string::npos) {
+        dsmf::Cell probe;
+        std::string part = text.substr(colon + 1);
+        bool known = false;
+        try {
+            known = part.size() == 3 && (part[0] == 'v' || part[0] == 'V') && apply_cell_part(part, probe);
+        } catch (const std::invalid_argument& error) {
+            throw TuneError(line, error.what());
+        }
+        if (!known) throw TuneError(line, "after ':' a track takes a volume such as v20, not '" + part + "'");
+        use.volume = probe.volume;
+        text.erase(colon);
+    }
+    size_t gt = text.find('>');
+    if (gt != std::string::npos) {
+        use.delay = integer_of(text.substr(gt + 1), line, 0, dsmf::kRowsPerPattern - 1);
+        text.erase(gt);
+    }
+    size_t sign = text.find_first_of("+-", 1);
+    if (sign != std::string::npos) {
+        use.transpose = integer_of(text.substr(sign), line, -96, 96);
+        text.erase(sign);
+    }
+    use.name = text;
+    return use;
 }
 
 class Compiler {
@@ -455,18 +500,19 @@ dsmf::Pattern Compiler::build_pattern(const PatternDef& def) {
     for (size_t channel = 0; channel < def.track_refs.size(); ++channel) {
         const auto& [line, ref] = def.track_refs[channel];
         if (ref == "-") continue;
-        size_t sign = ref.find_first_of("+-", 1);
-        std::string name = ref.substr(0, sign);
-        int transpose = sign == std::string::npos ? 0 : integer_of(ref.substr(sign), line, -96, 96);
-        if (!tracks_.count(name)) throw TuneError(line, "no track named '" + name + "'");
-        std::vector<dsmf::Cell> rows = expand_track(name);
+        TrackRef use = parse_track_ref(ref, line);
+        if (!tracks_.count(use.name)) throw TuneError(line, "no track named '" + use.name + "'");
+        std::vector<dsmf::Cell> rows = expand_track(use.name);
         for (int row = 0; row < dsmf::kRowsPerPattern; ++row) {
-            dsmf::Cell cell = rows[row];
+            // A delayed track wraps around: its last rows open the pattern,
+            // which is what the previous pattern played when it repeats.
+            dsmf::Cell cell = rows[(row - use.delay + dsmf::kRowsPerPattern) % dsmf::kRowsPerPattern];
             if (cell.note) {
-                int note = cell.note + transpose;
+                int note = cell.note + use.transpose;
                 if (note < dsmf::kLowestNote || note > dsmf::kHighestNote)
                     throw TuneError(line, ref + " moves a note out of C-0..B-8 (row " + std::to_string(row) + ")");
                 cell.note = static_cast<uint8_t>(note);
+                if (use.volume >= 0) cell.volume = cell.volume < 0 ? use.volume : (cell.volume * use.volume + 32) / 64;
             }
             pattern.rows[row][channel] = cell;
         }
