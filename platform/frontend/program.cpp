@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "audio_output.h"
 #include "console.h"
 #include "frontend.h"
 #include "machine.h"
@@ -44,6 +45,10 @@ int run_program(int argc, char** argv, void (*body)()) {
     std::unique_ptr<Frontend> frontend = make_frontend(options);
     machine.host = frontend.get();
     install_stop_signals();
+    // Sound: the host's device in real-time runs, machine time (and --wav) otherwise.
+    std::unique_ptr<AudioOutput> audio =
+        open_audio_output(realtime && options.mode != PlatformOptions::Mode::headless, options.wav_path);
+    machine.audio = audio.get();
 
     int exit_code = 0;
     try {
@@ -61,6 +66,8 @@ int run_program(int argc, char** argv, void (*body)()) {
         run_safe_stop();
         exit_code = stop_exit;
     }
+    if (audio) audio->finish(machine);
+    machine.audio = nullptr;
     frontend->finish(machine, exit_code);
     hand_screen_to_terminal(machine, frontend->colour_handoff());
     machine.host = nullptr;

@@ -1,10 +1,35 @@
+// The music service: what the rest of the magazine sees of the music. It
+// ties the sound configuration, the sound kit, the module loader and the
+// timer service together in fixed orders: the timer hook goes in only after
+// the module plays, and on the way out the module stops first, the hook
+// comes out next and the kit closes last, so the kit is never polled closed.
 #include "music_service.h"
 
 #include "console.h"
+#include "module_loader.h"
 #include "sound_config.h"
+#include "sound_kit.h"
+#include "timer_service.h"
 
 std::string current_tune_file = "mq-03.001";
 std::string current_tune_title = "Underwater (c) Ostervanne";
+
+namespace {
+MusicModule* module = nullptr;
+
+const char* load_error_message(std::uint16_t code) {
+    switch (code) {
+        case load_error::no_memory: return "Not enough system memory.";
+        case load_error::no_card_memory: return "Not enough card memory.";
+        case load_error::not_found: return "File not found.";
+        case load_error::bad_format: return "Invalid file format.";
+        default: return "File damaged.";
+    }
+}
+
+// Tunes that need a moment after the card was closed before it opens again.
+bool pauses_before_start(const std::string& file) { return file == "mq-03.003" || file == "mq-03.005"; }
+}  // namespace
 
 void music_start() {
     SoundCardConfig config;
@@ -12,19 +37,50 @@ void music_start() {
         write_line("Please run SETUP.EXE to configure.");
         return;
     }
+    if (kit_init(config)) {
+        write_line("Error Initializing the Sound System.");
+        return;
+    }
+    module = load_module(current_tune_file, 0);
+    if (!module) {
+        write_line(load_error_message(last_load_error));
+        kit_done();
+        return;
+    }
+    kit_open_voices(module->channel_count(), module->amplification());
+    kit_play_module(module);
+    timer_install();
+    timer_set_rate(70);
+    timer_set_callback(kit_poll);
 }
 
 void music_select_tune(const std::string& file, const std::string& title) {
+    kit_stop_module();
+    free_module(module);
+    module = nullptr;
+    timer_remove();
+    restore_dos_clock();
+    kit_done();
     current_tune_file = file;
     current_tune_title = title;
-    if (file != "mq-03.001") delay_ms(6);
+    if (pauses_before_start(file)) delay_ms(6);
     music_start();
 }
 
-void music_silence() { current_tune_title = "Silence (z) sshh"; }
+void music_silence() {
+    current_tune_title = "Silence (z) sshh";
+    kit_stop_module();
+}
 
-void music_set_volume(int) {}
+void music_set_volume(int volume) { kit_set_music_volume(std::uint8_t(volume)); }
 
-void music_shutdown() {}
+void music_shutdown() {
+    kit_stop_module();
+    timer_remove();
+    restore_dos_clock();
+    kit_done();
+}
 
-void music_safe_stop() {}
+void music_safe_stop() {
+    if (timer_installed()) music_shutdown();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Reads a RIFF "DSMF" music module into a MusicModule, handing each sample to
+// the sound kit as it goes, and releases modules again. A failed load answers
+// nullptr and leaves its reason in last_load_error:
+//   1 a memory request failed        2 the kit refused a sample (card memory)
+//   3 the file cannot be opened      4 not a RIFF "DSMF" file
+//   5 the file is short or inconsistent
+// Nothing taken stays taken after a failure, and no file stays open.
+#include <cstdint>
+#include <string>
+
+#include "music_module.h"
+
+namespace load_error {
+constexpr std::uint16_t no_memory = 1;
+constexpr std::uint16_t no_card_memory = 2;
+constexpr std::uint16_t not_found = 3;
+constexpr std::uint16_t bad_format = 4;
+constexpr std::uint16_t damaged = 5;
+}  // namespace load_error
+
+extern std::uint16_t last_load_error;
+
+MusicModule* load_module(const std::string& name, std::uint32_t offset);
+void free_module(MusicModule* module);
+
+// The pieces, each reading at the open file's position.
+InstrumentHeader* read_instrument(int handle);
+PatternBlock* read_pattern(int handle);
+void free_instrument(InstrumentHeader* instrument);
