@@ -1,0 +1,129 @@
+#include "menu_box.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "console.h"
+#include "memory.h"
+
+namespace {
+constexpr std::uint8_t normal_attribute = 0x01;     // blue on black
+constexpr std::uint8_t highlight_attribute = 0x49;  // light blue on red
+
+void release_entries(MenuBox& box) {
+    if (!box.first) return;
+    MenuItem* item = box.first;
+    box.first->prev->next = nullptr;  // open the ring so the walk ends
+    while (item) {
+        MenuItem* next = item->next;
+        item->~MenuItem();
+        dos_free(item);
+        item = next;
+    }
+    box.first = nullptr;
+    box.current = nullptr;
+}
+
+void write_repeated(const char* glyph, int times) {
+    for (int i = 0; i < times; ++i) write_text(glyph);
+}
+}  // namespace
+
+void menu_box_init(MenuBox& box, std::int16_t x, std::int16_t y, std::int16_t requested_width) {
+    release_entries(box);
+    box.x = x;
+    box.y = y;
+    std::int16_t width = requested_width > menu_label_max ? std::int16_t(menu_label_max) : requested_width;
+    if (x + width > 80) width = std::int16_t(80 - x);
+    box.width = width;
+    box.count = 0;
+}
+
+void menu_box_add(MenuBox& box, std::string_view label) {
+    label = label.substr(0, menu_label_max);
+    void* memory = dos_alloc(sizeof(MenuItem));
+    if (!memory) return;
+    ++box.count;
+
+    auto* item = new (memory) MenuItem{};
+    item->x = box.x;
+    item->y = std::int16_t(box.y + box.count - 1);
+    item->ordinal = box.count;
+    item->length = std::uint8_t(std::max<std::int16_t>(box.width, 0));
+    std::memset(item->label, ' ', sizeof item->label);
+    std::memcpy(item->label, label.data(), std::min<std::size_t>(label.size(), item->length));
+
+    if (!box.first) {
+        item->prev = item->next = item;
+        box.first = item;
+    } else {
+        item->prev = box.first->prev;
+        item->next = box.first;
+        box.first->prev->next = item;
+        box.first->prev = item;
+    }
+}
+
+void menu_item_draw(const MenuItem& item, bool highlighted) {
+    set_text_attribute(highlighted ? highlight_attribute : normal_attribute);
+    move_cursor(item.x, item.y);
+    write_text(item.text());
+}
+
+void menu_box_draw(MenuBox& box) {
+    move_cursor(box.x - 1, box.y - 1);
+    write_text("\xDA");
+    write_repeated("\xC4", box.width);
+    write_text("\xBF");
+    for (int row = box.y; row < box.y + box.count; ++row) {
+        move_cursor(box.x - 1, row);
+        write_text("\xB3");
+        move_cursor(box.x + box.width, row);
+        write_text("\xB3");
+    }
+    move_cursor(box.x - 1, box.y + box.count);
+    write_text("\xC0");
+    write_repeated("\xC4", box.width);
+    write_text("\xD9");
+
+    box.current = box.first;
+    if (!box.current) return;
+    do {
+        menu_item_draw(*box.current, false);
+        box.current = box.current->next;
+    } while (box.current != box.first);
+}
+
+MenuItem* menu_box_step(const MenuBox& box, MenuItem* current, int key_code) {
+    switch (key_code) {
+        case key::up << 8:
+        case key::left << 8: return current->prev;
+        case key::down << 8:
+        case key::right << 8: return current->next;
+        case key::home << 8: return box.first;
+        case key::end << 8: return box.first->prev;
+        default: return current;
+    }
+}
+
+std::int16_t menu_box_run(MenuBox& box) {
+    int column = cursor_x(), row = cursor_y();
+    menu_box_draw(box);
+    std::int16_t result = 0;
+    if (box.current) {
+        for (;;) {
+            menu_item_draw(*box.current, true);
+            int code = read_key_code();
+            menu_item_draw(*box.current, false);
+            if (code == key::esc) break;
+            if (code == key::enter) {
+                result = box.current->ordinal;
+                break;
+            }
+            box.current = menu_box_step(box, box.current, code);
+        }
+    }
+    move_cursor(column, row);
+    return result;
+}
