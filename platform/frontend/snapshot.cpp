@@ -75,6 +75,7 @@ std::string snapshot_json(const Machine& m, std::optional<int> exit_code) {
     out += ",\"cursor_shape\":[" + std::to_string(m.bios_video.cursor_start) + "," +
            std::to_string(m.bios_video.cursor_end) + "]";
     out += ",\"display_start\":" + std::to_string(start / 80 * 16 + std::size_t(m.crtc.preset_row_scan()));
+    out += ",\"heap_free\":" + std::to_string(m.heap.free_bytes());
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llX", static_cast<unsigned long long>(m.chargen.fnv1a()));
     out += ",\"charset\":\"";

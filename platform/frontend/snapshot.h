@@ -1,7 +1,7 @@
 #pragma once
 // One snapshot of the machine as a JSON object on one line: time, the visible
 // rows and their attributes, the whole text page, cursor, display start,
-// character set hash and DAC.
+// free bytes of the DOS heap, character set hash and DAC.
 #include <optional>
 #include <string>
 
