@@ -2,7 +2,9 @@
 // the magazine starts its music instead of asking for the setup program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "scenario.h"
 #include "scratch_dir.h"
@@ -17,6 +19,26 @@ const std::string ask_for_setup = "Please run SETUP.EXE to configure.";
 ScenarioRun start_magazine_up_to_the_settings(const std::string& dir) {
     std::filesystem::remove(std::filesystem::path(dir) / "mq-03.cfg");
     return run_headless(ZINE_BIN, dir, "Esc");
+}
+
+// The sound output of a magazine run that stays a second on the main menu.
+std::vector<std::int16_t> magazine_sound(const std::string& dir) {
+    std::string wav = dir + "/out.wav";
+    ScenarioRun r = run_headless(ZINE_BIN, dir, "wait:1000 Esc", {"--wav", wav});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::ifstream in(wav, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(wav);
+    std::vector<std::int16_t> samples;
+    auto data = bytes.find("data");
+    if (data == std::string::npos) return samples;
+    for (std::size_t i = data + 8; i + 1 < bytes.size(); i += 2)
+        samples.push_back(std::int16_t(std::uint8_t(bytes[i]) | std::uint8_t(bytes[i + 1]) << 8));
+    return samples;
+}
+
+bool silent(const std::vector<std::int16_t>& samples) {
+    return std::all_of(samples.begin(), samples.end(), [](std::int16_t v) { return v == 0; });
 }
 }  // namespace
 
@@ -38,4 +60,23 @@ TEST(SetupAndMagazine, TheMagazineReadsTheFileSetupWrote) {
     EXPECT_EQ(after.exit_code, 2);
     EXPECT_NE(after.out.find("MOONQUILL ISSUE #3"), std::string::npos) << after.out;
     EXPECT_EQ(after.out.find(ask_for_setup), std::string::npos) << after.out;
+}
+
+TEST(SetupAndMagazine, TheMusicPlaysOnlyOnceSetupHasRun) {
+    ScratchDir dir;
+    copy_magazine_files(dir.path());
+    std::filesystem::remove("SOUND.CFG");
+
+    std::vector<std::int16_t> before = magazine_sound(dir.path());
+    EXPECT_FALSE(before.empty());
+    EXPECT_TRUE(silent(before));
+
+    // Sound Blaster 16 at 44100 Hz, the rest as offered.
+    ScenarioRun setup = run_headless(SETUP_BIN, dir.path(), "Enter Down Down Down Enter Enter Enter Enter "
+                                                            "Down Down Down Down Down Enter Enter");
+    ASSERT_EQ(setup.out, "Setup file saved.\n");
+
+    std::vector<std::int16_t> after = magazine_sound(dir.path());
+    EXPECT_FALSE(after.empty());
+    EXPECT_FALSE(silent(after));
 }
