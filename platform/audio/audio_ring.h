@@ -15,6 +15,7 @@
 
 struct StereoFrame {
     std::int16_t left = 0, right = 0;
+    bool operator==(const StereoFrame&) const = default;
 };
 
 class AudioRing {

@@ -1,0 +1,99 @@
+// The sound output: the ring between the kit and whoever plays, and the
+// output on machine time with the speaker and the WAV recording.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "audio_output.h"
+#include "console.h"
+#include "machine_fixture.h"
+#include "scratch_dir.h"
+
+TEST(AudioRing, KeepsOrderAcrossTheWrapAndDropsWhatIsQueued) {
+    AudioRing ring(8);
+    StereoFrame in[6], out[8];
+    int next_in = 0, next_out = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (auto& f : in) f = {std::int16_t(next_in), std::int16_t(-next_in)}, ++next_in;
+        ASSERT_EQ(ring.write(in, 6), 6u);
+        EXPECT_EQ(ring.write(in, 6), 2u);  // full: only two more fit
+        next_in += 2;
+        ASSERT_EQ(ring.read(out, 8), 8u);
+        for (int i = 0; i < 8; ++i) {
+            int expected = i < 6 ? next_out + i : next_out + i - 6;  // the two extra repeat the start
+            EXPECT_EQ(out[i].left, expected);
+        }
+        next_out += 8;
+    }
+    ring.write(in, 5);
+    EXPECT_EQ(ring.queued(), 5u);
+    ring.drop_queued();
+    EXPECT_EQ(ring.queued(), 0u);
+    EXPECT_EQ(ring.read(out, 8), 0u);
+    ring.write(in, 3);
+    EXPECT_EQ(ring.read(out, 8), 3u);
+    EXPECT_EQ(out[0].left, in[0].left);
+}
+
+TEST(AudioRing, OneProducerAndOneConsumerOnTwoThreads) {
+    AudioRing ring(64);
+    constexpr int total = 200000;
+    std::thread consumer([&] {
+        StereoFrame f[16];
+        int expected = 0;
+        while (expected < total) {
+            std::size_t n = ring.read(f, 16);
+            for (std::size_t i = 0; i < n; ++i, ++expected) ASSERT_EQ(f[i].left, std::int16_t(expected));
+        }
+    });
+    for (int sent = 0; sent < total;) {
+        StereoFrame f{std::int16_t(sent), 0};
+        sent += int(ring.write(&f, 1));
+    }
+    consumer.join();
+}
+
+class MachineTimeOutputTest : public MachineTest {
+protected:
+    ScratchDir dir;
+};
+
+TEST_F(MachineTimeOutputTest, RecordsTheSpeakerOnMachineTimeIntoAWav) {
+    MachineTimeOutput output("out.wav");
+    std::vector<StereoFrame> frames;
+    output.capture_into(&frames);
+    m.audio = &output;
+    delay_ms(100);
+    speaker_tone(1000);
+    delay_ms(50);
+    speaker_off();
+    delay_ms(100);
+    output.finish(m);
+    m.audio = nullptr;
+
+    ASSERT_EQ(frames.size(), 11025u);  // 250 ms
+    auto loud = [&](std::size_t from, std::size_t to) {
+        int changes = 0, silent = 0;
+        for (std::size_t i = from + 1; i < to; ++i) {
+            changes += (frames[i].left > 0) != (frames[i - 1].left > 0);
+            silent += frames[i].left == 0;
+        }
+        return std::pair(changes, silent);
+    };
+    EXPECT_EQ(loud(0, 4410), std::pair(0, 4409));
+    auto [changes, silent] = loud(4410, 6615);  // 50 ms of 1 kHz: 100 half periods
+    EXPECT_NEAR(changes, 100, 2);
+    EXPECT_EQ(silent, 0);
+    EXPECT_EQ(loud(6615, 11025).second, 6615 - 2205 - 1);
+
+    std::vector<std::uint8_t> wav = ScratchDir::read("out.wav");
+    ASSERT_EQ(wav.size(), 44u + 11025 * 4);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+    auto u32 = [&](std::size_t at) { return wav[at] | wav[at + 1] << 8 | wav[at + 2] << 16 | std::uint32_t(wav[at + 3]) << 24; };
+    EXPECT_EQ(u32(4), 36u + 11025 * 4);
+    EXPECT_EQ(u32(24), 44100u);
+    EXPECT_EQ(u32(40), 11025u * 4);
+    EXPECT_EQ(std::memcmp(wav.data() + 44, frames.data(), frames.size() * 4), 0);
+}

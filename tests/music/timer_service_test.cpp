@@ -1,0 +1,123 @@
+// The timer service on the emulated timer, interrupt controller and clock,
+// on machine time.
+#include <gtest/gtest.h>
+
+#include "console.h"
+#include "machine_fixture.h"
+#include "timer_service.h"
+
+namespace {
+int ticks = 0;
+void count_tick() { ++ticks; }
+
+class TimerTest : public MachineTest {
+protected:
+    TimerTest() { ticks = 0; }
+    ~TimerTest() override { timer_remove(); }
+    void run_seconds(double s) { m.wait_ns(std::uint64_t(s * 1e9)); }
+};
+}  // namespace
+
+TEST_F(TimerTest, SetRateBeforeInstallChangesNothing) {
+    timer_set_rate(70);
+    EXPECT_EQ(m.pit.count, 65536u);
+    EXPECT_EQ(m.vectors.vector8, &Machine::bios_timer_handler);
+    run_seconds(1);
+    EXPECT_EQ(m.bios_timer_calls, 18u);
+}
+
+TEST_F(TimerTest, InstallTwiceRemoveOnceRestoresTheStandardTimer) {
+    timer_install();
+    InterruptHandler ours = m.vectors.vector8;
+    EXPECT_NE(ours, &Machine::bios_timer_handler);
+    timer_install();
+    EXPECT_EQ(m.vectors.vector8, ours);
+    timer_set_rate(70);
+    EXPECT_EQ(m.pit.count, 17045u);
+    timer_remove();
+    EXPECT_FALSE(timer_installed());
+    EXPECT_EQ(m.vectors.vector8, &Machine::bios_timer_handler);
+    EXPECT_EQ(m.pit.count, 65536u);
+    std::uint64_t before = m.bios_timer_calls;
+    run_seconds(10);
+    EXPECT_EQ(m.bios_timer_calls - before, 182u);
+}
+
+TEST_F(TimerTest, AtSeventyHertzThePreviousHandlerKeepsTheStandardPace) {
+    int h0, m0, s0, c0;
+    m.dos_clock.get_time(h0, m0, s0, c0);
+    timer_install();
+    timer_set_rate(70);
+    timer_set_callback(count_tick);
+    for (int second = 0; second < 20; ++second) {
+        std::uint64_t calls = m.bios_timer_calls;
+        int t = ticks;
+        run_seconds(1);
+        EXPECT_TRUE(m.bios_timer_calls - calls == 18 || m.bios_timer_calls - calls == 19) << second;
+        EXPECT_TRUE(ticks - t == 70 || ticks - t == 71) << second;
+    }
+    // Every interrupt is acknowledged once, by us or by the previous handler.
+    EXPECT_EQ(m.pic.eoi_count, std::uint64_t(ticks));
+    // 20 seconds on the DOS clock too (to within one of its ticks).
+    int h1, m1, s1, c1;
+    m.dos_clock.get_time(h1, m1, s1, c1);
+    double elapsed = ((h1 - h0) * 3600 + (m1 - m0) * 60 + (s1 - s0)) + (c1 - c0) / 100.0;
+    EXPECT_NEAR(elapsed, 20.0, 0.06);
+}
+
+TEST_F(TimerTest, TheCallbackIsNeverEnteredTwice) {
+    static int depth = 0, deepest = 0;
+    depth = deepest = 0;
+    timer_install();
+    timer_set_rate(70);
+    timer_set_callback([] {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        ++ticks;
+        port_out(0x20, 0x20);  // lets the next tick in while this one still runs
+        delay_ms(40);
+        --depth;
+    });
+    run_seconds(1);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_GT(ticks, 10);
+    EXPECT_GE(m.bios_timer_calls, 17u);  // the clock still keeps its pace
+    // The callback stays across a removal; the next install replaces it.
+    timer_remove();
+    timer_install();
+    timer_set_rate(70);
+    int before = ticks;
+    run_seconds(1);
+    EXPECT_EQ(ticks, before);
+}
+
+TEST_F(TimerTest, DosClockIsSetFromTheRealTimeClock) {
+    std::tm moment{};
+    moment.tm_year = 97;
+    moment.tm_mon = 11;
+    moment.tm_mday = 31;
+    moment.tm_hour = 23;
+    moment.tm_min = 59;
+    moment.tm_sec = 58;
+    m.rtc.fixed = moment;
+    restore_dos_clock();
+    DosClock expected;
+    expected.set_time(23, 59, 58, 0);
+    EXPECT_EQ(m.dos_clock.ticks, expected.ticks);
+    EXPECT_EQ(m.dos_clock.year, 1997);
+    EXPECT_EQ(m.dos_clock.month, 12);
+    EXPECT_EQ(m.dos_clock.day, 31);
+
+    // The clock's year counts from 1900: in this century DOS refuses the
+    // date, which stays, while the time is taken.
+    moment.tm_year = 125;
+    moment.tm_mon = 2;
+    moment.tm_mday = 4;
+    moment.tm_hour = 8;
+    m.rtc.fixed = moment;
+    restore_dos_clock();
+    expected.set_time(8, 59, 58, 0);
+    EXPECT_EQ(m.dos_clock.ticks, expected.ticks);
+    EXPECT_EQ(m.dos_clock.year, 1997);
+    EXPECT_EQ(m.dos_clock.month, 12);
+}
