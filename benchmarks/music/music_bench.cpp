@@ -1,0 +1,58 @@
+// One second of music output as the timer service would drive it: 70 polls
+// of the sound kit, each after 1/70 s of machine time has been played out.
+// The time per iteration over one second is the share of one core the music
+// takes: 10 ms would be 1%.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include "audio_output.h"
+#include "machine.h"
+#include "memory.h"
+#include "module_loader.h"
+#include "sound_kit.h"
+
+namespace {
+void one_second_of_music(benchmark::State& state, int card_type, const char* tune) {
+    if (chdir(MAGAZINE_DIR) != 0) {
+        state.SkipWithError("no magazine directory");
+        return;
+    }
+    Machine machine;
+    attach_machine(&machine);
+    set_memory_policy_report();
+    MachineTimeOutput output;
+    machine.audio = &output;
+    SoundCardConfig config;
+    config.card_type = std::uint8_t(card_type);
+    config.rate = 44100;
+    MusicModule* module = nullptr;
+    if (kit_init(config) || !(module = load_module(tune, 0))) {
+        state.SkipWithError("the tune does not start");
+    } else {
+        kit_open_voices(module->channel_count(), module->amplification());
+        kit_play_module(module);
+        for (auto _ : state) {
+            for (int tick = 0; tick < 70; ++tick) {
+                machine.wait_ns(1000000000ull / 70);
+                kit_poll();
+            }
+        }
+        kit_stop_module();
+        free_module(module);
+    }
+    kit_done();
+    machine.audio = nullptr;
+    attach_machine(nullptr);
+}
+}  // namespace
+
+BENCHMARK_CAPTURE(one_second_of_music, sound_blaster_22k, 1, "mq-03.001")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(one_second_of_music, sound_blaster_2_44k, 2, "mq-03.001")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(one_second_of_music, sound_blaster_pro_22k, 3, "mq-03.001")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(one_second_of_music, sound_blaster_16_44k, 4, "mq-03.001")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(one_second_of_music, ultrasound, 5, "mq-03.001")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(one_second_of_music, sound_blaster_16_after_the_war, 4, "mq-03.003")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(one_second_of_music, sound_blaster_16_sky, 4, "mq-03.005")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(one_second_of_music, silent_driver, 0, "mq-03.001")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
