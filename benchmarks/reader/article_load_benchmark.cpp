@@ -1,0 +1,31 @@
+// Loading and drawing the longest article (204 rows) through the
+// real loader: open the library, search it from the start for the marker,
+// render every token into the text page, close. Aim: 1 ms or less.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "ansi_renderer.h"
+#include "article_library.h"
+#include "console.h"
+#include "machine.h"
+
+namespace {
+
+void load_longest_article(benchmark::State& state) {
+    std::filesystem::current_path(MAGAZINE_DIR);
+    Machine machine;
+    attach_machine(&machine);
+    console_init();
+    ansi_init();
+    const ArticleRef nofrills{"\xFE" "NOFRILLS\xFE", 204};
+    for (auto _ : state) {
+        load_article(nofrills);
+        benchmark::DoNotOptimize(machine.text.bytes.data());
+    }
+    if (ansi.highest_row != 204) state.SkipWithError("the article did not reach row 204");
+    attach_machine(nullptr);
+}
+BENCHMARK(load_longest_article)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
