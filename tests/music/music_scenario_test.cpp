@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iostream>
 
 #include "scenario.h"
 #include "scratch_dir.h"
@@ -76,4 +78,51 @@ TEST_F(MusicRun, TheRecordingFollowsMachineTime) {
     // Headless runs without a recording play the same music to nobody.
     r = run("Esc");
     EXPECT_EQ(r.exit_code, 0);
+}
+
+// The music screen of the real magazine with the magazine's own tunes:
+// volume, another tune, silence and a tune chosen again, each recorded.
+TEST_F(MusicRun, TheMusicScreenAsHeard) {
+    write_config(4);
+    // From the main menu, and from the configuration screen a tune returns to.
+    const std::string music_screen = "Up Enter Down Enter ", again = "Down Enter ";
+    ScenarioRun r = run("wait:2000 snap " + music_screen +                  // 0: Underwater at full volume
+                            "Down Down Down Down Enter wait:2000 snap " +   // 1: low volume
+                            "Down Down Down Enter wait:1000 snap " +        // 2: silence
+                            "Down Enter wait:2000 snap " + again +         // 3: Sky
+                            "Down Down Down Enter wait:1000 snap " +        // 4: silence
+                            "Down Down Down Down Down Enter wait:500 snap " +  // 5: medium volume
+                            "Down Enter wait:2000 snap " +                 // 6: Sky again
+                            "Esc Esc Esc",
+                        {"--wav", "music.wav"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.snapshots.size(), 8u);
+    std::vector<double> t;
+    for (int i = 0; i < 7; ++i) t.push_back(r.snapshots[std::size_t(i)]["t_ms"].get<double>());
+    std::vector<std::int16_t> s = wav_samples("music.wav");
+
+    double full = rms(s, 500, t[0]);
+    double low = rms(s, t[1] - 1500, t[1]);
+    double sky = rms(s, t[3] - 1500, t[3]);
+    std::cout << "RMS Underwater " << full << ", at volume 30 " << low << ", then Sky " << sky << "\n";
+    EXPECT_GT(full, 1000);
+    EXPECT_LT(low / full, 0.25);
+    EXPECT_GT(sky / low, 4);
+    // Silence, and a volume chosen while silent, bring nothing back.
+    EXPECT_EQ(rms(s, t[2] - 800, t[2]), 0);
+    EXPECT_EQ(rms(s, t[4] - 800, t[5]), 0);
+    EXPECT_NE(ScenarioRun::row(r.snapshots[3], 16).find("Music: Sky (c) Unknown"), std::string::npos);
+    EXPECT_NE(ScenarioRun::row(r.snapshots[4], 16).find("Music: Silence (z) sshh"), std::string::npos);
+
+    // Chosen again, Sky plays as it did the first time, from its first note.
+    auto first_sound_after = [&](double ms) {
+        std::size_t i = std::size_t(ms * 44.1) * 2;
+        while (i < s.size() && s[i] == 0) ++i;
+        return i & ~std::size_t(1);
+    };
+    std::size_t a = first_sound_after(t[2]), b = first_sound_after(t[5]);
+    EXPECT_LT(double(b) / 2 / 44.1 - t[5], 100);  // heard within 100 ms of the choice
+    std::size_t n = 44100 * 2;                    // one second
+    ASSERT_LT(b + n, s.size());
+    EXPECT_TRUE(std::equal(s.begin() + std::ptrdiff_t(a), s.begin() + std::ptrdiff_t(a + n), s.begin() + std::ptrdiff_t(b)));
 }

@@ -73,6 +73,16 @@ TEST_F(MusicServiceTest, MissingOrShortConfigurationRunsWithoutMusic) {
     }
 }
 
+TEST_F(MusicServiceTest, ChoosingATuneWithoutConfigurationSaysSoAgainOnRow24) {
+    write_tunes();
+    move_cursor(1, 24);  // where the music screen leaves the cursor
+    music_select_tune("mq-03.005", "Sky (c) Unknown");
+    EXPECT_EQ(row(24), "Please run SETUP.EXE to configure.");
+    EXPECT_EQ(current_tune_title, "Sky (c) Unknown");
+    EXPECT_EQ(current_tune_file, "mq-03.005");
+    EXPECT_FALSE(timer_installed());
+}
+
 TEST_F(MusicServiceTest, NoCardOrAnUnknownCardPlaysSilentlyWithoutAMessage) {
     write_tunes();
     for (int type : {0, 6}) {
