@@ -29,44 +29,45 @@ const Screen configuration{"configuration", "End Enter", "Report bugs to moon.qu
 struct SubScreen {
     Screen screen;
     const Screen* parent;
-    int filler;  // an entry that leaves like "..", or 0
+    int filler;    // an entry that leaves like "..", or 0
+    int articles;  // how many entries, from the first, open an article
 };
 
 const std::vector<SubScreen> sub_screens = {
     {{"magazine", "Enter", "Send your comments to moon.quill@example.org ", 19,
       {"       Foreword", "       Back issue codes", "       MoonQuill Members", "       Electronic Mail",
        "       ..\\            "}},
-     &main_screen, 0},
+     &main_screen, 0, 4},
     {{"articles", "Down Enter", "Turn over a new leaf, hit the \"q\" key! <g> ", 20,
       {"   Extortion is disbandoned", "   Telstra and timed calls", "   Boards charging for warez",
        "   Assorted scene quotes", "   New group : Vodaz Odirirev", "   Scene news in brief", "   ..\\"}},
-     &main_screen, 0},
+     &main_screen, 0, 6},
     {{"library", "Down Down Enter", "Late fees: three uploads per overdue file! ", 19,
       {"  Generic BBS hacking part 2", "  Yet MORE on sparkers.    ", "  Source code to MQ #1     ",
        "  Worlds cheapest bong! ", "  Cheaters on Battle.net", "  Source to No Frills virus", "  ..\\"}},
-     &main_screen, 0},
+     &main_screen, 0, 6},
     {{"reviews", "Down Down Down Enter", "Wow man, that game like, sucks! ", 25,
       {"   Blood", "   We need YOUR reviews", "   We need YOUR reviews", "   We need YOUR reviews",
        "   We need YOUR reviews", "   We need YOUR reviews", "   We need YOUR reviews", "   ..\\"}},
-     &main_screen, 4},
+     &main_screen, 4, 1},
     {{"lists", "Down Down Down Down Enter", "Due to technical problems, only one list is available. ", 14,
       {"  14th May 1997", "  ..\\"}},
-     &main_screen, 0},
+     &main_screen, 0, 1},
     {{"advertisements", "Down Down Down Down Down Enter", "Send your bbs ad to moon.quill@example.org ", 19,
       {"       Reredivo", "       Divoze Vuvez", "       Free Space!", "       Free Space!", "       Free Space!",
        "       Free Space!", "       Free Space!", "       ..\\            "}},
-     &main_screen, 7},
-    {configuration, &main_screen, 0},
+     &main_screen, 7, 2},
+    {configuration, &main_screen, 0, 0},
     {{"font", "Enter", "Well then... ", 32,
       {"  Change font to Medieval", "  Change font to Broadway", "  Change font to Computer",
        "  Change font to Hollow", "  Change font to Old English", "  Change font to Hand Writting",
        "  Return font to Normal", "  ..\\"}},
-     &configuration, 0},
+     &configuration, 0, 0},
     {{"music", "Down Enter", "Submit your music now! ", 28,
       {" After The War  (c) Tamblin", " Sky            (c) Unknown", " Underwater     (c) Ostervanne",
        " Silence        (z) sshhh", " Set volume to low", " Set volume to medium", " Set volume to high",
        " ..\\"}},
-     &configuration, 0},
+     &configuration, 0, 0},
 };
 
 std::string padded(const std::string& text, std::size_t width = 32) {
@@ -198,6 +199,29 @@ TEST_F(MenuScreens, ChoicesShowTheirEffectOnThePanel) {
     EXPECT_EQ(screen_text(r.snapshots[1], 1, 17, 28), "Fading : off / Font : Normal");
     EXPECT_NE(r.snapshots[1]["charset"], r.snapshots[0]["charset"]);
     EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (std::vector<std::uint8_t>{2, 0, 6}));
+}
+
+TEST_F(MenuScreens, EveryArticleOpensAndItsScreenIsShownAgainAfterwards) {
+    for (const SubScreen& sub : sub_screens) {
+        if (!sub.articles) continue;
+        SCOPED_TRACE(sub.screen.name);
+        std::string keys = sub.screen.open;
+        for (int k = 0; k < sub.articles; ++k) {
+            for (int down = 0; down < k; ++down) keys += " Down";
+            // The viewer takes a key typed ahead while it loads, and throws one
+            // away when it ends: the waits keep the script from typing ahead.
+            keys += " Enter wait:300 snap Esc wait:10 snap";
+        }
+        ScenarioRun r = run(keys + " Esc Esc");
+        ASSERT_EQ(r.snapshots.size(), std::size_t(2 * sub.articles + 1));
+        for (int k = 0; k < sub.articles; ++k) {
+            SCOPED_TRACE(sub.screen.labels[std::size_t(k)]);
+            const auto& article = r.snapshots[std::size_t(2 * k)];
+            EXPECT_EQ(ScenarioRun::row(article, 1).find("is missing from"), std::string::npos);
+            EXPECT_NE(ScenarioRun::row(article, 1) + ScenarioRun::row(article, 2), std::string(160, ' '));
+            expect_screen(r.snapshots[std::size_t(2 * k + 1)], sub.screen);
+        }
+    }
 }
 
 // Opening and leaving screens over 10,000 times in one run: the heap ends where
