@@ -7,6 +7,7 @@
 #include "font_bank.h"
 #include "reader_fixture.h"
 #include "runtime.h"
+#include "settings.h"
 #include "viewer.h"
 
 namespace {
@@ -44,8 +45,10 @@ TEST_F(FontSwitchingTest, EachFontLoadsFromItsOffset) {
     }
 }
 
-TEST_F(FontSwitchingTest, AFontNumberAbove6ReadsFont0) {
-    current_font = 9;  // as a damaged settings file can leave it
+TEST_F(FontSwitchingTest, ASettingsFileHoldingFont9LoadsFont0) {
+    write_file(settings_file_name, std::string("\x04\x01\x09", 3));
+    read_settings();
+    EXPECT_EQ(current_font, 9);
     load_font();
     EXPECT_EQ(glyph_fill('A'), 1);
 }
