@@ -25,7 +25,12 @@ protected:
         current_tune_title = "Underwater (c) Ostervanne";
         move_cursor(1, 2);
     }
-    ~MusicServiceTest() override { music_shutdown(); }
+    // A switch that finds no configuration releases the tune and closes
+    // everything, leaving nothing behind in this test's machine.
+    ~MusicServiceTest() override {
+        std::remove("SOUND.CFG");
+        music_select_tune("mq-03.001", "Underwater (c) Ostervanne");
+    }
 
     void run_ms(double ms) { m.wait_ns(std::uint64_t(ms * 1e6)); }
     std::string row(int y) const {
@@ -108,11 +113,14 @@ TEST_F(MusicServiceTest, EachFailureWritesItsLineAndClosesTheKit) {
         int card_type;
         std::function<void(Machine&)> arrange;
         const char* message;
-    } cases[] = {
+    };
+    void* ballast = nullptr;
+    Case cases[] = {
         {"card does not answer", 4, [](Machine&) { ScratchDir::write("SOUND.CFG", {4, 0, 0x00, 0x03, 7, 1, 0x44, 0xAC}); },
          "Error Initializing the Sound System."},
         {"no audio device", 4, [](Machine& machine) { machine.audio = nullptr; }, "Error Initializing the Sound System."},
-        {"no memory", 4, [](Machine& machine) { machine.heap.allocate(machine.heap.free_bytes() - 64); }, "Not enough system memory."},
+        {"no memory", 4, [&](Machine& machine) { ballast = machine.heap.allocate(machine.heap.free_bytes() - 64); },
+         "Not enough system memory."},
         {"no card memory", 5,
          [](Machine&) {
              std::vector<Bytes> chunks = {song_chunk()};
@@ -141,6 +149,8 @@ TEST_F(MusicServiceTest, EachFailureWritesItsLineAndClosesTheKit) {
         EXPECT_FALSE(kit_state().initialised);
         EXPECT_FALSE(timer_installed());
         EXPECT_EQ(fresh.files.open_count(), 0);
+        if (ballast) fresh.heap.release(ballast);
+        ballast = nullptr;
         attach_machine(&m);
     }
 }

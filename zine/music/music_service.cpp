@@ -32,6 +32,9 @@ bool pauses_before_start(const std::string& file) { return file == "mq-03.003" |
 }  // namespace
 
 void music_start() {
+    // A start after a shutdown does not keep the earlier tune's memory.
+    free_module(module);
+    module = nullptr;
     SoundCardConfig config;
     if (read_sound_config(config)) {
         write_line("Please run SETUP.EXE to configure.");
