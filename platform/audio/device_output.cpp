@@ -2,6 +2,8 @@
 // thread and only takes frames from the ring; the speaker's frequency comes
 // over in one atomic value, taken from the machine each time its clock moves.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -9,9 +11,32 @@
 #include "machine.h"
 
 namespace {
+// Sound libraries under SDL report a missing device on standard error; the
+// missing device is answered by the sound kit, and a terminal frontend must
+// not see such lines written across its screen.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(dup(2)) {
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 2);
+            close(null);
+        }
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        dup2(saved_, 2);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
 class DeviceOutput : public AudioOutput {
 public:
     bool open() {
+        QuietStandardError quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         subsystem_ = true;
         SDL_AudioSpec want{};

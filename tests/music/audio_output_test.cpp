@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "audio_output.h"
@@ -96,4 +98,19 @@ TEST_F(MachineTimeOutputTest, RecordsTheSpeakerOnMachineTimeIntoAWav) {
     EXPECT_EQ(u32(24), 44100u);
     EXPECT_EQ(u32(40), 11025u * 4);
     EXPECT_EQ(std::memcmp(wav.data() + 44, frames.data(), frames.size() * 4), 0);
+}
+
+TEST(DeviceOutput, DrainsTheRingOnItsOwnThreadOrIsNotThereAtAll) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // a device that plays to nobody, at the device's pace
+    std::unique_ptr<AudioOutput> device = open_device_output();
+    ASSERT_NE(device, nullptr);
+    std::vector<StereoFrame> music(4410, StereoFrame{1000, -1000});  // 100 ms
+    EXPECT_EQ(device->queue_music(music.data(), music.size()), music.size());
+    for (int i = 0; i < 100 && device->music_queued() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(device->music_queued(), 0u);
+    device.reset();
+
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_EQ(open_device_output(), nullptr);
+    unsetenv("SDL_AUDIODRIVER");
 }
