@@ -1,5 +1,9 @@
 #include "cp437.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace {
 const char32_t table[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -50,4 +54,17 @@ std::string cp437_to_utf8(const std::uint8_t* bytes, std::size_t n) {
     out.reserve(n);
     for (std::size_t i = 0; i < n; ++i) out += utf8.text[bytes[i]];
     return out;
+}
+
+int cp437_from_unicode(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return int(c);
+    // Sorted by code point once; codes 1-255 only, so a blank is never code 0.
+    static const auto sorted = [] {
+        std::array<std::pair<char32_t, int>, 255> s{};
+        for (int code = 1; code < 256; ++code) s[std::size_t(code - 1)] = {table[code], code};
+        std::sort(s.begin(), s.end());
+        return s;
+    }();
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair<char32_t, int>{c, 0});
+    return it != sorted.end() && it->first == c ? it->second : -1;
 }

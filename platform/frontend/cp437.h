@@ -7,3 +7,6 @@
 const char* cp437_utf8(std::uint8_t code);
 char32_t cp437_unicode(std::uint8_t code);
 std::string cp437_to_utf8(const std::uint8_t* bytes, std::size_t n);
+// The code whose picture is `c` (1-255; code 0 is never the answer, a blank
+// is 32), or -1 when code page 437 has no such character.
+int cp437_from_unicode(char32_t c);

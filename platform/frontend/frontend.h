@@ -22,6 +22,18 @@ public:
 
 std::unique_ptr<Frontend> make_headless_frontend(const PlatformOptions& options);
 
+// The window (SDL2), titled `title`; none, with the reason in `why`, when
+// no window can be opened.
+std::unique_ptr<Frontend> make_window_frontend(const PlatformOptions& options, const std::string& title,
+                                               std::string& why);
+// The terminal on standard input and output; none, with the reason in
+// `why`, when they are not a terminal or it is smaller than 80x25.
+std::unique_ptr<Frontend> make_terminal_frontend(const PlatformOptions& options, std::string& why);
+// Whether a graphical display is announced (DISPLAY, WAYLAND_DISPLAY), and
+// whether standard input and output are a terminal: the automatic choice.
+bool display_available();
+bool terminal_available();
+
 // Set by SIGINT, SIGTERM and SIGHUP; frontends turn it into a stop request.
 bool signal_stop_pending();
 void install_stop_signals();

@@ -17,12 +17,34 @@ namespace {
 constexpr int usage_exit = 64;
 constexpr int stop_exit = 255;
 
-std::unique_ptr<Frontend> make_frontend(const PlatformOptions& o) {
-    switch (o.mode) {
-        case PlatformOptions::Mode::headless:
-        case PlatformOptions::Mode::automatic:
-        default: return make_headless_frontend(o);
+struct ChosenFrontend {
+    std::unique_ptr<Frontend> frontend;  // none: `why` says what is missing
+    PlatformOptions::Mode mode;
+    std::string why;
+};
+
+// An explicit choice is taken or refused; the automatic one is a window
+// where a display exists and SDL can open one, else this terminal where
+// standard input and output are one, else headless.
+ChosenFrontend make_frontend(const PlatformOptions& o, const std::string& title) {
+    using Mode = PlatformOptions::Mode;
+    ChosenFrontend c{nullptr, o.mode, {}};
+    if (o.mode == Mode::window || (o.mode == Mode::automatic && display_available())) {
+        c.frontend = make_window_frontend(o, title, c.why);
+        c.mode = Mode::window;
+        if (c.frontend || o.mode == Mode::window) return c;
     }
+    if (o.mode == Mode::terminal || (o.mode == Mode::automatic && terminal_available())) {
+        c.frontend = make_terminal_frontend(o, c.why);
+        c.mode = Mode::terminal;
+        return c;
+    }
+    return {make_headless_frontend(o), Mode::headless, {}};
+}
+
+std::string program_name(const char* argv0) {
+    std::string s = argv0 ? argv0 : "zine";
+    return s.substr(s.find_last_of('/') + 1);
 }
 }  // namespace
 
@@ -36,13 +58,19 @@ int run_program(int argc, char** argv, void (*body)()) {
         std::fprintf(stderr, "%s\n", options.error.c_str());
         return usage_exit;
     }
+    ChosenFrontend chosen = make_frontend(options, program_name(argc > 0 ? argv[0] : nullptr));
+    if (!chosen.frontend) {
+        std::fprintf(stderr, "%s\n", chosen.why.c_str());
+        return 1;
+    }
+    std::unique_ptr<Frontend> frontend = std::move(chosen.frontend);
+    options.mode = chosen.mode;
     bool realtime = options.realtime || options.mode == PlatformOptions::Mode::window ||
                     options.mode == PlatformOptions::Mode::terminal;
     Machine machine(realtime, options.heap_bytes ? options.heap_bytes : DosHeap::default_bytes);
     machine.cpu_class = options.cpu_class;
     if (options.disk_free >= 0) machine.files.set_disk_free(options.disk_free);
     attach_machine(&machine);
-    std::unique_ptr<Frontend> frontend = make_frontend(options);
     machine.host = frontend.get();
     install_stop_signals();
     // Sound: the host's device in real-time runs, machine time (and --wav) otherwise.

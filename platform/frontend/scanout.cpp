@@ -34,12 +34,6 @@ struct CellLook {
     bool ninth_copies;          // line-graphics codes repeat dot 8 in dot 9
 };
 
-std::uint32_t dac_colour(const Machine& m, int text_colour) {
-    const std::uint8_t* e = &m.dac.rgb[std::size_t(m.attributes.palette[std::size_t(text_colour)] & 0x3F) * 3];
-    auto scale = [](std::uint8_t v) { return std::uint32_t(v & 0x3F) * 255 / 63; };
-    return scale(e[0]) << 16 | scale(e[1]) << 8 | scale(e[2]);
-}
-
 bool blink_off_phase(std::uint64_t frame) { return (frame / 16) % 2 == 1; }
 bool cursor_on_phase(std::uint64_t frame) { return (frame / 8) % 2 == 0; }
 
@@ -60,6 +54,12 @@ CursorLines cursor_lines(const Machine& m) {
 }
 }  // namespace
 
+std::uint32_t adapter_colour(const Machine& m, int text_colour) {
+    const std::uint8_t* e = &m.dac.rgb[std::size_t(m.attributes.palette[std::size_t(text_colour & 15)] & 0x3F) * 3];
+    auto scale = [](std::uint8_t v) { return std::uint32_t(v & 0x3F) * 255 / 63; };
+    return scale(e[0]) << 16 | scale(e[1]) << 8 | scale(e[2]);
+}
+
 int visible_text_rows(const Machine& m) {
     const int last_line = scan_height - 1 + m.crtc.preset_row_scan();
     return last_line / lines_per_row + 1;
@@ -67,7 +67,7 @@ int visible_text_rows(const Machine& m) {
 
 void scan_out(const Machine& m, std::uint64_t frame, std::uint32_t* pixels) {
     std::uint32_t colour[16];
-    for (int i = 0; i < 16; ++i) colour[i] = dac_colour(m, i);
+    for (int i = 0; i < 16; ++i) colour[i] = adapter_colour(m, i);
     const bool blink = m.attributes.blink_enabled;
     const bool hide_blinking = blink && blink_off_phase(frame);
     const CursorLines cursor = cursor_lines(m);

@@ -2,6 +2,8 @@
 // What the machine asks of whatever runs it (a window, a terminal, a
 // headless script). The machine calls these from its waits; a host never
 // calls into the programs.
+#include <cstdint>
+
 class Machine;
 
 class MachineHost {
@@ -14,4 +16,11 @@ public:
     virtual void frame_begun(Machine&) {}
     // Called at waits: take input events and stop requests.
     virtual void pump(Machine&) {}
+    // Real time only: the program waits for a key and none has come. A host
+    // that can block on its input does so until input arrives or machine
+    // time `deadline_ns` (the next timer tick) is reached, whichever is
+    // first, and answers true; the machine then catches up with the time
+    // spent. Sleeping through frames in which nothing changes is what keeps
+    // an idle program cheap. False: the machine waits event by event.
+    virtual bool wait_for_input(Machine&, std::uint64_t /*deadline_ns*/) { return false; }
 };

@@ -1,0 +1,210 @@
+// The terminal frontend: the text screen drawn with truecolor escape
+// sequences on the alternate screen, only the cells that changed; keys read
+// in raw mode. The terminal is given back on every way out: the normal end,
+// a runtime error or stop (finish), a fatal signal (its handler), and exit()
+// from anywhere (atexit). termios stays inside this file.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+#include "frame_clock.h"
+#include "frontend.h"
+#include "machine.h"
+#include "options.h"
+#include "scanout.h"
+#include "terminal_keys.h"
+#include "terminal_writer.h"
+
+namespace {
+termios saved_termios;
+volatile std::sig_atomic_t terminal_taken = 0;
+volatile std::sig_atomic_t size_changed = 0;
+
+void write_all(const char* data, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(STDOUT_FILENO, data, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;  // the terminal is gone; nothing more to do
+        }
+        data += w;
+        n -= std::size_t(w);
+    }
+}
+
+// Only async-signal-safe calls: it also runs from the fatal-signal handler.
+void give_back_terminal() {
+    if (!terminal_taken) return;
+    terminal_taken = 0;
+    write_all(terminal_leave_sequence, std::strlen(terminal_leave_sequence));
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_termios);
+}
+
+void on_fatal_signal(int sig) {
+    give_back_terminal();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void on_size_change(int) { size_changed = 1; }
+
+void install_handlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    std::atexit(give_back_terminal);
+    struct sigaction fatal {};
+    fatal.sa_handler = on_fatal_signal;
+    sigemptyset(&fatal.sa_mask);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &fatal, nullptr);
+    struct sigaction winch {};
+    winch.sa_handler = on_size_change;
+    sigemptyset(&winch.sa_mask);
+    sigaction(SIGWINCH, &winch, nullptr);
+}
+
+bool terminal_size(int& columns, int& rows) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return false;
+    columns = ws.ws_col;
+    rows = ws.ws_row;
+    return true;
+}
+
+// Empty when the terminal is large enough, else what to tell the person.
+std::string size_problem() {
+    int columns = 0, rows = 0;
+    if (!terminal_size(columns, rows) || columns == 0 || rows == 0) return {};  // unknown: assume it fits
+    if (columns >= TerminalScreen::columns && rows >= TerminalScreen::rows) return {};
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "The terminal is %d columns by %d rows; the screen needs at least 80 by 25. "
+                  "Enlarge it and start again.",
+                  columns, rows);
+    return buf;
+}
+
+std::uint64_t host_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::uint64_t(ts.tv_sec) * 1000000000ull + std::uint64_t(ts.tv_nsec);
+}
+
+class TerminalFrontend : public Frontend {
+public:
+    ~TerminalFrontend() override { give_back_terminal(); }
+
+    bool open(std::string& why) {
+        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+            why = "the terminal frontend needs standard input and output to be a terminal";
+            return false;
+        }
+        why = size_problem();
+        if (!why.empty()) return false;
+        if (tcgetattr(STDIN_FILENO, &saved_termios) != 0) {
+            why = "cannot read the terminal's settings";
+            return false;
+        }
+        install_handlers();
+        termios raw = saved_termios;
+        raw.c_iflag &= ~tcflag_t(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+        raw.c_lflag &= ~tcflag_t(ECHO | ICANON | IEXTEN | ISIG);
+        raw.c_cflag |= CS8;
+        raw.c_cc[VMIN] = 0;  // reads return at once with what is there
+        raw.c_cc[VTIME] = 0;
+        terminal_taken = 1;
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+        write_all(terminal_enter_sequence, std::strlen(terminal_enter_sequence));
+        return true;
+    }
+
+    void keyboard_empty(Machine& m, bool) override { pump(m); }
+
+    void pump(Machine& m) override {
+        if (signal_stop_pending()) m.request_stop();
+        if (size_changed) {
+            size_changed = 0;
+            too_small_ = size_problem();
+            if (!too_small_.empty()) m.request_stop();
+            shown_.reset();  // whatever the terminal did to the screen, draw it all again
+        }
+        char buf[256];
+        keys_.clear();
+        ssize_t n;
+        bool got = false;
+        while ((n = ::read(STDIN_FILENO, buf, sizeof buf)) > 0) {
+            reader_.feed(buf, std::size_t(n), host_ns(), keys_);
+            got = true;
+        }
+        if (!got && reader_.pending()) reader_.idle(host_ns(), keys_);
+        for (const TerminalKey& k : keys_) {
+            if (k.kind == TerminalKey::stop) m.request_stop();
+            else m.keyboard.push(k.stroke);
+        }
+    }
+
+    void frame_begun(Machine& m) override {
+        // Drawing costs a terminal far more than a window: at most every
+        // other frame, and only when something changed. The terminal does
+        // its own blinking, so the blink phases do not count as changes.
+        const std::uint64_t frame = m.frame();
+        if (shown_ && frame < next_frame_) return;
+        const std::uint64_t hash = picture_hash(m, frame, false);
+        if (shown_ && hash == shown_hash_) return;
+        TerminalScreen next = terminal_screen(m);
+        out_.clear();
+        terminal_update(out_, shown_ ? &*shown_ : nullptr, next);
+        write_all(out_.data(), out_.size());
+        shown_ = next;
+        shown_hash_ = hash;
+        next_frame_ = frame + 2;
+    }
+
+    bool wait_for_input(Machine& m, std::uint64_t deadline_ns) override {
+        std::uint64_t until = deadline_ns;
+        if (!shown_ || picture_hash(m, 0, false) != shown_hash_)
+            until = std::min(until, frame_clock::frame_start_ns(std::max(m.frame() + 1, next_frame_)));
+        const std::uint64_t now = m.clock.host_ns();
+        if (until <= now) return true;
+        std::uint64_t wait = until - now;
+        if (reader_.pending()) wait = std::min(wait, TerminalKeyReader::esc_timeout_ns);
+        const timespec timeout{time_t(wait / 1000000000ull), long(wait % 1000000000ull)};
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        ppoll(&in, 1, &timeout, nullptr);  // a signal ends it early too
+        return true;
+    }
+
+    void finish(Machine&, int) override {
+        give_back_terminal();
+        if (!too_small_.empty()) std::fprintf(stderr, "%s\n", too_small_.c_str());
+    }
+
+    bool colour_handoff() const override { return true; }
+
+private:
+    TerminalKeyReader reader_;
+    std::vector<TerminalKey> keys_;
+    std::optional<TerminalScreen> shown_;
+    std::uint64_t shown_hash_ = 0;
+    std::uint64_t next_frame_ = 0;
+    std::string out_;
+    std::string too_small_;
+};
+}  // namespace
+
+bool terminal_available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+std::unique_ptr<Frontend> make_terminal_frontend(const PlatformOptions&, std::string& why) {
+    auto t = std::make_unique<TerminalFrontend>();
+    if (!t->open(why)) return nullptr;
+    return t;
+}

@@ -1,0 +1,120 @@
+#include "terminal_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cp437.h"
+#include "machine.h"
+#include "scanout.h"
+
+const char terminal_enter_sequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+const char terminal_leave_sequence[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+namespace {
+constexpr std::uint32_t cell_mask = 0x3FFF;
+
+void append_number(std::string& out, unsigned v) {
+    char buf[12];
+    int n = std::snprintf(buf, sizeof buf, "%u", v);
+    out.append(buf, std::size_t(n));
+}
+
+void append_rgb(std::string& out, std::uint32_t rgb) {
+    append_number(out, rgb >> 16 & 0xFF);
+    out += ';';
+    append_number(out, rgb >> 8 & 0xFF);
+    out += ';';
+    append_number(out, rgb & 0xFF);
+}
+
+void move_to(std::string& out, int row, int column) {
+    out += "\x1b[";
+    append_number(out, unsigned(row + 1));
+    out += ';';
+    append_number(out, unsigned(column + 1));
+    out += 'H';
+}
+
+// The colours and blink the terminal currently writes with.
+struct Pen {
+    bool known = false;
+    std::uint32_t fg = 0, bg = 0;
+    bool blink = false;
+};
+
+void set_pen(std::string& out, Pen& pen, const TerminalCell& c) {
+    if (pen.known && pen.fg == c.fg && pen.bg == c.bg && pen.blink == c.blink) return;
+    out += "\x1b[";
+    bool first = true;
+    auto part = [&](const char* s) {
+        if (!first) out += ';';
+        out += s;
+        first = false;
+    };
+    if (!pen.known || pen.fg != c.fg) {
+        part("38;2;");
+        append_rgb(out, c.fg);
+    }
+    if (!pen.known || pen.bg != c.bg) {
+        part("48;2;");
+        append_rgb(out, c.bg);
+    }
+    if (!pen.known || pen.blink != c.blink) part(c.blink ? "5" : "25");
+    out += 'm';
+    pen = {true, c.fg, c.bg, c.blink};
+}
+}  // namespace
+
+TerminalScreen terminal_screen(const Machine& m) {
+    TerminalScreen s;
+    std::uint32_t colour[16];
+    for (int i = 0; i < 16; ++i) colour[i] = adapter_colour(m, i);
+    const bool blink = m.attributes.blink_enabled;
+    const std::uint32_t first_cell =
+        (m.crtc.start_address() + std::uint32_t(m.crtc.preset_row_scan() / 16) * TerminalScreen::columns) & cell_mask;
+    const std::uint8_t* mem = m.text.bytes.data();
+    for (std::size_t i = 0; i < s.cells.size(); ++i) {
+        const std::uint32_t cell = (first_cell + std::uint32_t(i)) & cell_mask;
+        const std::uint8_t attr = mem[cell * 2 + 1];
+        TerminalCell& c = s.cells[i];
+        c.code = mem[cell * 2];
+        c.fg = colour[attr & 0x0F];
+        c.bg = colour[blink ? (attr >> 4) & 7 : attr >> 4];
+        c.blink = blink && (attr & 0x80);
+    }
+    const int start = m.crtc.cursor_start(), end = std::min(m.crtc.cursor_end(), 15);
+    const std::uint32_t offset = (std::uint32_t(m.crtc.cursor_location()) - first_cell) & cell_mask;
+    if (!m.crtc.cursor_hidden() && start <= end && offset < s.cells.size()) {
+        s.cursor = end - start + 1 >= 8 ? TerminalScreen::Cursor::block : TerminalScreen::Cursor::underline;
+        s.cursor_column = int(offset % TerminalScreen::columns);
+        s.cursor_row = int(offset / TerminalScreen::columns);
+    }
+    return s;
+}
+
+void terminal_update(std::string& out, const TerminalScreen* shown, const TerminalScreen& next) {
+    if (shown && *shown == next) return;
+    out += "\x1b[?25l";  // no cursor flickering across the screen while cells are written
+    if (!shown) out += "\x1b[0m\x1b[H\x1b[2J";
+    Pen pen;
+    int row_at = -1, column_at = -1;  // where the terminal's cursor is, when known
+    for (int row = 0; row < TerminalScreen::rows; ++row) {
+        for (int column = 0; column < TerminalScreen::columns; ++column) {
+            const std::size_t i = std::size_t(row * TerminalScreen::columns + column);
+            const TerminalCell& c = next.cells[i];
+            if (shown && shown->cells[i] == c) continue;
+            if (row != row_at || column != column_at) move_to(out, row, column);
+            set_pen(out, pen, c);
+            out += cp437_utf8(c.code);
+            row_at = row;
+            // Without autowrap the last column leaves the cursor where it was.
+            column_at = column + 1 < TerminalScreen::columns ? column + 1 : -1;
+        }
+    }
+    out += "\x1b[0m";
+    if (next.cursor != TerminalScreen::Cursor::hidden) {
+        move_to(out, next.cursor_row, next.cursor_column);
+        out += next.cursor == TerminalScreen::Cursor::block ? "\x1b[1 q" : "\x1b[3 q";
+        out += "\x1b[?25h";
+    }
+}

@@ -1,0 +1,348 @@
+// The window frontend (SDL2): the adapter's picture in a resizable window,
+// presented at a retrace only when the picture changed; keys translated to
+// what the BIOS gives; Alt+Enter for full screen, Ctrl+F5 and Alt+F5 for
+// screenshots; closing the window, Ctrl+Break and Ctrl+C ask the program to
+// stop. SDL stays inside this file.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "bios_keys.h"
+#include "frame_clock.h"
+#include "frontend.h"
+#include "machine.h"
+#include "options.h"
+#include "png_writer.h"
+#include "scanout.h"
+#include "screenshot_name.h"
+#include "window_layout.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// SDL's events are read at most this often, however often the program
+// polls the keyboard.
+constexpr auto event_interval = std::chrono::milliseconds(2);
+
+std::optional<PcKey> special_key(SDL_Keycode sym, bool numlock) {
+    switch (sym) {
+        case SDLK_ESCAPE: return PcKey::esc;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return PcKey::enter;
+        case SDLK_BACKSPACE: return PcKey::backspace;
+        case SDLK_TAB: return PcKey::tab;
+        case SDLK_UP: return PcKey::up;
+        case SDLK_DOWN: return PcKey::down;
+        case SDLK_LEFT: return PcKey::left;
+        case SDLK_RIGHT: return PcKey::right;
+        case SDLK_HOME: return PcKey::home;
+        case SDLK_END: return PcKey::end;
+        case SDLK_PAGEUP: return PcKey::page_up;
+        case SDLK_PAGEDOWN: return PcKey::page_down;
+        case SDLK_INSERT: return PcKey::insert;
+        case SDLK_DELETE: return PcKey::del;
+        case SDLK_F1: return PcKey::f1;
+        case SDLK_F2: return PcKey::f2;
+        case SDLK_F3: return PcKey::f3;
+        case SDLK_F4: return PcKey::f4;
+        case SDLK_F5: return PcKey::f5;
+        case SDLK_F6: return PcKey::f6;
+        case SDLK_F7: return PcKey::f7;
+        case SDLK_F8: return PcKey::f8;
+        case SDLK_F9: return PcKey::f9;
+        case SDLK_F10: return PcKey::f10;
+        case SDLK_F11: return PcKey::f11;
+        case SDLK_F12: return PcKey::f12;
+        default: break;
+    }
+    if (numlock) return std::nullopt;  // the keypad types digits, as text
+    switch (sym) {
+        case SDLK_KP_8: return PcKey::up;
+        case SDLK_KP_2: return PcKey::down;
+        case SDLK_KP_4: return PcKey::left;
+        case SDLK_KP_6: return PcKey::right;
+        case SDLK_KP_7: return PcKey::home;
+        case SDLK_KP_1: return PcKey::end;
+        case SDLK_KP_9: return PcKey::page_up;
+        case SDLK_KP_3: return PcKey::page_down;
+        case SDLK_KP_0: return PcKey::insert;
+        case SDLK_KP_PERIOD: return PcKey::del;
+        default: return std::nullopt;
+    }
+}
+
+// Unicode code points of a UTF-8 string (SDL's text input).
+std::vector<char32_t> code_points(const char* s) {
+    std::vector<char32_t> out;
+    for (auto p = reinterpret_cast<const unsigned char*>(s); *p;) {
+        const unsigned char lead = *p;
+        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        int i = 1;
+        for (; i < length && (p[i] & 0xC0) == 0x80; ++i) c = c << 6 | (p[i] & 0x3F);
+        if (i == length) out.push_back(c);
+        p += i;
+    }
+    return out;
+}
+
+class WindowFrontend : public Frontend {
+public:
+    WindowFrontend(const PlatformOptions& o, std::string title) : square_(o.square_pixels), title_(std::move(title)) {}
+    ~WindowFrontend() override { close(); }
+
+    // Opens the window; false with `why` filled when SDL cannot.
+    bool open(std::string& why) {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // stops are ours to handle
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why = std::string("cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+        video_ = true;
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+        const WindowSize size = initial_window_size(usable.w, usable.h, square_);
+        window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_ && window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_ || !create_frame_texture()) {
+            why = std::string("cannot open a window: ") + SDL_GetError();
+            close();
+            return false;
+        }
+        SDL_SetWindowMinimumSize(window_, scan_width / 2, scan_height / 2);
+        pixels_.assign(std::size_t(scan_width) * scan_height, 0);
+        return true;
+    }
+
+    void keyboard_empty(Machine& m, bool) override { pump(m); }
+
+    void pump(Machine& m) override {
+        if (signal_stop_pending()) m.request_stop();
+        const auto now = Clock::now();
+        if (now < next_events_) return;
+        next_events_ = now + event_interval;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle_event(m, e);
+        if (redraw_ && have_picture_) present();
+    }
+
+    void frame_begun(Machine& m) override {
+        const std::uint64_t frame = m.frame();
+        const std::uint64_t hash = picture_hash(m, frame);
+        if (!have_picture_ || hash != shown_hash_) {
+            scan_out(m, frame, pixels_.data());
+            SDL_UpdateTexture(frame_texture_, nullptr, pixels_.data(), scan_width * 4);
+            shown_hash_ = hash;
+            have_picture_ = true;
+            present();
+        } else if (redraw_) {
+            present();
+        }
+    }
+
+    bool wait_for_input(Machine& m, std::uint64_t deadline_ns) override {
+        const std::uint64_t until = std::min(deadline_ns, next_frame_wanted_ns(m));
+        const std::uint64_t now = m.clock.host_ns();
+        if (until > now) {
+            const int ms = int(std::min<std::uint64_t>((until - now + 999999) / 1000000, 1000));
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, ms)) {
+                handle_event(m, e);
+                while (SDL_PollEvent(&e)) handle_event(m, e);
+            }
+        }
+        return true;
+    }
+
+    void finish(Machine&, int) override { close(); }
+
+    bool colour_handoff() const override { return isatty(STDOUT_FILENO) != 0; }
+
+private:
+    bool create_frame_texture() {
+        frame_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, scan_width,
+                                           scan_height);
+        if (!frame_texture_) return false;
+        SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeNearest);
+        return true;
+    }
+
+    // The start of the next frame that will look different from what is
+    // shown: the next one when something changed, else the next change of
+    // the blink or cursor phase (they change on multiples of 8 frames).
+    std::uint64_t next_frame_wanted_ns(const Machine& m) const {
+        const std::uint64_t next = m.frame() + 1;
+        if (!have_picture_ || redraw_ || picture_hash(m, next) != shown_hash_) return frame_clock::frame_start_ns(next);
+        const std::uint64_t phase = (next / 8 + 1) * 8;
+        if (picture_hash(m, phase) != shown_hash_) return frame_clock::frame_start_ns(phase);
+        return ~std::uint64_t(0);
+    }
+
+    void close() {
+        if (stage_) SDL_DestroyTexture(stage_);
+        if (frame_texture_) SDL_DestroyTexture(frame_texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        stage_ = frame_texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        video_ = false;
+    }
+
+    // Draws the current picture into the window's back buffer.
+    void render() {
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+        const WindowLayout layout = window_layout(out_w, out_h, square_);
+        const SDL_Rect dest{layout.picture.x, layout.picture.y, layout.picture.w, layout.picture.h};
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (!layout.needs_linear()) {
+            SDL_RenderCopy(renderer_, frame_texture_, nullptr, &dest);
+            return;
+        }
+        if (SDL_Texture* stage = stage_texture(layout.stage_w, layout.stage_h)) {
+            SDL_SetRenderTarget(renderer_, stage);
+            SDL_RenderCopy(renderer_, frame_texture_, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_RenderCopy(renderer_, stage, nullptr, &dest);
+        } else {
+            // No render targets: plain linear scaling from the picture.
+            SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeLinear);
+            SDL_RenderCopy(renderer_, frame_texture_, nullptr, &dest);
+            SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeNearest);
+        }
+    }
+
+    SDL_Texture* stage_texture(int w, int h) {
+        if (stage_ && stage_w_ == w && stage_h_ == h) return stage_;
+        if (stage_) SDL_DestroyTexture(stage_);
+        stage_ = nullptr;
+        if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
+        stage_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (stage_) SDL_SetTextureScaleMode(stage_, SDL_ScaleModeLinear);
+        stage_w_ = w;
+        stage_h_ = h;
+        return stage_;
+    }
+
+    void present() {
+        render();
+        SDL_RenderPresent(renderer_);
+        redraw_ = false;
+    }
+
+    // Ctrl+F5: the adapter's own 720x400 picture of this moment.
+    void save_picture(Machine& m) {
+        std::vector<std::uint32_t> picture(std::size_t(scan_width) * scan_height);
+        scan_out(m, m.frame(), picture.data());
+        const std::string name = reserve_screenshot_name(title_, ".png");
+        if (!name.empty()) write_png(name, picture.data(), scan_width, scan_height);
+    }
+
+    // Alt+F5: the window's contents as they are on the screen.
+    void save_window() {
+        if (!have_picture_) return;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        std::vector<std::uint32_t> shot(std::size_t(w) * std::size_t(h));
+        render();
+        const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shot.data(), w * 4) == 0;
+        SDL_RenderPresent(renderer_);
+        if (!read) return;
+        for (auto& p : shot) p &= 0x00FFFFFF;
+        const std::string name = reserve_screenshot_name(title_ + "-window", ".png");
+        if (!name.empty()) write_png(name, shot.data(), w, h);
+    }
+
+    void handle_event(Machine& m, const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT: m.request_stop(); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.request_stop();
+                else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    redraw_ = true;
+                break;
+            case SDL_RENDER_TARGETS_RESET: redraw_ = true; break;
+            case SDL_RENDER_DEVICE_RESET:
+                // The textures are gone: make them again and scan anew.
+                if (stage_) SDL_DestroyTexture(stage_);
+                if (frame_texture_) SDL_DestroyTexture(frame_texture_);
+                stage_ = nullptr;
+                create_frame_texture();
+                have_picture_ = false;
+                break;
+            case SDL_KEYDOWN: key_down(m, e.key.keysym); break;
+            case SDL_TEXTINPUT: text_input(m, e.text.text); break;
+            default: break;
+        }
+    }
+
+    void key_down(Machine& m, const SDL_Keysym& k) {
+        const KeyMods mods{(k.mod & KMOD_SHIFT) != 0, (k.mod & KMOD_CTRL) != 0, (k.mod & KMOD_ALT) != 0};
+        const bool left_alt = (k.mod & KMOD_LALT) != 0;
+        if (left_alt && (k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER)) {
+            const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            redraw_ = true;
+            return;
+        }
+        if (k.sym == SDLK_F5 && mods.ctrl) return save_picture(m);
+        if (k.sym == SDLK_F5 && mods.alt) return save_window();
+        if (mods.ctrl && (k.scancode == SDL_SCANCODE_PAUSE || k.sym == SDLK_c)) return m.request_stop();
+        std::optional<KeyStroke> stroke;
+        if (auto key = special_key(k.sym, (k.mod & KMOD_NUM) != 0)) {
+            stroke = bios_special_key(*key, mods);
+        } else if (k.sym >= 0x20 && k.sym < 0x7F) {
+            // Ctrl and Alt combinations carry no text of their own.
+            if (mods.ctrl && !mods.alt) stroke = bios_ctrl_char(char(k.sym));
+            else if (left_alt && !mods.ctrl) stroke = bios_alt_char(char(k.sym));
+        }
+        if (stroke) m.keyboard.push(*stroke);
+    }
+
+    void text_input(Machine& m, const char* text) {
+        const SDL_Keymod mod = SDL_GetModState();
+        if ((mod & KMOD_CTRL) || (mod & KMOD_LALT)) return;  // handled as a key
+        for (char32_t c : code_points(text))
+            if (auto stroke = bios_typed_char(c)) m.keyboard.push(*stroke);
+    }
+
+    bool square_;
+    std::string title_;
+    bool video_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* frame_texture_ = nullptr;
+    SDL_Texture* stage_ = nullptr;
+    int stage_w_ = 0, stage_h_ = 0;
+    std::vector<std::uint32_t> pixels_;
+    std::uint64_t shown_hash_ = 0;
+    bool have_picture_ = false;
+    bool redraw_ = false;
+    Clock::time_point next_events_{};
+};
+}  // namespace
+
+bool display_available() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+std::unique_ptr<Frontend> make_window_frontend(const PlatformOptions& options, const std::string& title,
+                                               std::string& why) {
+    auto w = std::make_unique<WindowFrontend>(options, title);
+    if (!w->open(why)) return nullptr;
+    return w;
+}
