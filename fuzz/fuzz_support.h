@@ -1,0 +1,23 @@
+#pragma once
+// What every fuzz target shares: one emulated machine per process on virtual
+// time, attached for the console services, working in a scratch directory of
+// its own (DOS names resolve in the current directory), and the input written
+// to the file that the reader under test opens.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "machine.h"
+
+// The process's machine; the first call creates it and enters the scratch directory.
+Machine& fuzz_machine();
+// Writes the input as the file `name` in the scratch directory.
+void write_input_file(const std::string& name, const std::uint8_t* data, std::size_t size);
+// A runtime error leaves its file open, as the program ends right after it;
+// a fuzz run goes on, so it closes what is left.
+void close_leftover_files();
+// Aborts with a message: a broken invariant counts as a finding.
+[[noreturn]] void fuzz_fail(const char* what);
+inline void fuzz_check(bool ok, const char* what) {
+    if (!ok) fuzz_fail(what);
+}
