@@ -31,9 +31,9 @@ struct Kit {
     std::uint8_t amplification = 0;
     std::unique_ptr<CardMemory> card_memory;
     std::unique_ptr<CardRenderer> renderer;
-    std::uint64_t polls = 0;
 };
 Kit kit;
+std::uint64_t polls = 0;  // over the whole run
 
 // The foreground operations keep the timer interrupt out while they work.
 class InterruptsOff {
@@ -109,9 +109,7 @@ void kit_done() {
     InterruptsOff off;
     if (!kit.initialised) return;
     if (AudioOutput* out = audio_output(); out && kit.type != silent) out->drop_music();
-    std::uint64_t polls = kit.polls;
     kit = Kit{};
-    kit.polls = polls;
 }
 
 std::uint16_t kit_sample_storage() {
@@ -184,7 +182,7 @@ void kit_set_music_volume(std::uint8_t volume) {
 
 void kit_poll() {
     if (!kit.initialised) return;
-    ++kit.polls;
+    ++polls;
     AudioOutput* out = audio_output();
     if (!kit.playing || !kit.renderer || !out) return;
     StereoFrame frames[render_chunk_frames];
@@ -210,6 +208,6 @@ KitState kit_state() {
     s.voices = kit.voices;
     s.amplification = kit.amplification;
     s.card_memory_used = kit.card_memory ? kit.card_memory->used() : 0;
-    s.polls = kit.polls;
+    s.polls = polls;
     return s;
 }

@@ -15,7 +15,7 @@ struct KitState {
     std::uint16_t voices = 0;
     std::uint8_t amplification = 0;
     std::size_t card_memory_used = 0;
-    std::uint64_t polls = 0;
+    std::uint64_t polls = 0;    // polls of an initialised kit over the whole run
 };
 
 KitState kit_state();

@@ -98,9 +98,10 @@ TEST_F(MusicServiceTest, NoCardOrAnUnknownCardPlaysSilentlyWithoutAMessage) {
         EXPECT_TRUE(timer_installed());
         EXPECT_TRUE(kit_state().playing);
         double start = now_ms();
+        std::uint64_t polls = kit_state().polls;
         run_ms(500);
         EXPECT_EQ(rms(start, now_ms()), 0);
-        EXPECT_GT(kit_state().polls, 30u);
+        EXPECT_GE(kit_state().polls - polls, 34u);  // 70 a second
         music_shutdown();
         EXPECT_FALSE(timer_installed());
     }
