@@ -1,0 +1,121 @@
+// The terminal frontend for real, in a tmux pane: the screen with the DAC's
+// colours, keys arriving as the BIOS gives them, the terminal as it was
+// after a SIGTERM, the refusal of a small terminal, and the magazine's main
+// screen. Skipped where tmux is not installed.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <string>
+
+#include "live_support.h"
+#include "scenario.h"
+#include "scratch_dir.h"
+
+namespace {
+using live::quoted;
+
+class TmuxPane {
+public:
+    // Runs `command` in `dir` in a detached session of its own tmux server;
+    // afterwards the exit code goes to rc.txt and the pane stays open.
+    TmuxPane(int width, int height, const std::string& dir, const std::string& command)
+        : socket_("frontend-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
+        const std::string shell = "stty -a > before.txt; " + command + "; echo $? > rc.txt; stty -a > after.txt; sleep 600";
+        std::system((tmux() + " new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
+                     " -c " + quoted(dir) + " " + quoted(shell))
+                        .c_str());
+    }
+    ~TmuxPane() { std::system((tmux() + " kill-server 2>/dev/null").c_str()); }
+
+    std::string capture(bool colours = false) const {
+        return live::output_of(tmux() + " capture-pane -p -J" + (colours ? " -e" : "") + " -t 0");
+    }
+    void keys(const std::string& names) const { std::system((tmux() + " send-keys -t 0 " + names).c_str()); }
+
+private:
+    std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+    std::string socket_;
+    static inline std::atomic<int> count_{0};
+};
+
+class TerminalLive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!live::have("tmux")) GTEST_SKIP() << "tmux is not installed";
+    }
+    std::string file(const std::string& name) const { return live::read_text(dir.path() + "/" + name); }
+    // The program has ended and the shell has noted the terminal's settings after it.
+    bool ended() const { return !file("after.txt").empty(); }
+
+    ScratchDir dir;
+};
+
+TEST_F(TerminalLive, ShowsTheDacColoursAndReadsKeysAsTheBiosGivesThem) {
+    TmuxPane pane(100, 30, dir.path(), quoted(PROBE_BIN) + " --terminal");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("frontend probe") != std::string::npos; }));
+    const std::string screen = pane.capture(true);
+    EXPECT_NE(screen.find("48;2;255;129;0"), std::string::npos) << "the DAC's orange as the background";
+    EXPECT_NE(pane.capture().find("╔══╗ ░▒▓█ code page 437"), std::string::npos);
+
+    pane.keys("Up Down Home End PPage NPage IC DC Escape");
+    ASSERT_TRUE(live::wait_for([&] { return live::lines_of(file("keys.txt")).size() >= 9; }));
+    EXPECT_EQ(live::lines_of(file("keys.txt")),
+              (std::vector<std::string>{"4800", "5000", "4700", "4f00", "4900", "5100", "5200", "5300", "1b"}));
+    pane.keys("q");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
+    EXPECT_EQ(file("after.txt"), file("before.txt"));
+}
+
+TEST_F(TerminalLive, SigtermLeavesTheTerminalAsItWas) {
+    TmuxPane pane(100, 30, dir.path(), quoted(PROBE_BIN) + " --terminal");
+    ASSERT_TRUE(live::wait_for([&] { return live::exists(dir.path() + "/pid.txt") && pane.capture().find("probe") != std::string::npos; }));
+    const pid_t pid = std::stoi(file("pid.txt"));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "255");
+    EXPECT_EQ(file("after.txt"), file("before.txt"));
+    // Back on the normal screen, the program's rows were handed over.
+    EXPECT_NE(pane.capture().find("frontend probe: white on orange"), std::string::npos);
+}
+
+TEST_F(TerminalLive, RefusesATerminalSmallerThan80By25) {
+    TmuxPane pane(70, 20, dir.path(), quoted(PROBE_BIN) + " --terminal");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "1");
+    EXPECT_NE(pane.capture().find("at least 80 by 25"), std::string::npos) << pane.capture();
+    EXPECT_EQ(file("after.txt"), file("before.txt"));
+}
+
+TEST_F(TerminalLive, ZineShowsItsMainScreen) {
+    copy_magazine_files(dir.path());
+    // The same start, headless, in a copy of its own (the run counter).
+    ScenarioRun headless;
+    {
+        ScratchDir other;
+        copy_magazine_files(other.path());
+        headless = run_headless(ZINE_BIN, other.path(), "wait:3000 snap");
+    }
+    ASSERT_FALSE(headless.snapshots.empty());
+    const nlohmann::json& snap = headless.snapshots.front();
+
+    TmuxPane pane(100, 30, dir.path(), quoted(ZINE_BIN) + " --terminal");
+    std::vector<std::string> rows;
+    // The marquee row and below may still move; the rows above it must match.
+    ASSERT_TRUE(live::wait_for(
+        [&] {
+            rows = live::lines_of(pane.capture());
+            if (rows.size() < 22) return false;
+            for (int r = 1; r <= 22; ++r)
+                if (live::rtrim(rows[std::size_t(r - 1)]) != live::rtrim(ScenarioRun::row(snap, r))) return false;
+            return true;
+        },
+        15))
+        << pane.capture();
+    pane.keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15));
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
+    EXPECT_EQ(file("after.txt"), file("before.txt"));
+}
+}  // namespace

@@ -1,0 +1,98 @@
+// What the terminal frontend writes: colours from the DAC, only the cells
+// that changed, code page 437 as Unicode, and never a control code that came
+// from the text memory.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "machine_fixture.h"
+#include "terminal_writer.h"
+
+namespace {
+class TerminalWriter : public MachineTest {
+protected:
+    void put(int x, int y, std::uint8_t ch, std::uint8_t attr) {
+        std::uint8_t* cell = text_screen() + ((y - 1) * 80 + (x - 1)) * 2;
+        cell[0] = ch;
+        cell[1] = attr;
+    }
+    std::string full() {
+        std::string out;
+        terminal_update(out, nullptr, terminal_screen(m));
+        return out;
+    }
+    // Everything but the sequences the writer itself may send.
+    static std::string without_our_sequences(const std::string& s) {
+        static const std::regex ours("\x1b\\[(\\?25[hl]|[0-9;]*[HJm]|[0-9] q)");
+        return std::regex_replace(s, ours, "");
+    }
+};
+
+TEST_F(TerminalWriter, ColoursComeFromTheDacSoFadesShow) {
+    put(1, 1, 'A', 0x1E);
+    EXPECT_NE(full().find("\x1b[38;2;255;255;85;48;2;0;0;170"), std::string::npos);
+    // Half way through a fade: every component of the DAC halved.
+    for (auto& v : m.dac.rgb) v = std::uint8_t(v / 2);
+    const std::string half = full();
+    EXPECT_NE(half.find("38;2;125;125;40;48;2;0;0;85"), std::string::npos);
+    // A palette register pointing elsewhere is followed too.
+    m.attributes.palette[0x0E] = 1;
+    EXPECT_NE(full().find("38;2;0;0;85;48;2;0;0;85"), std::string::npos);
+}
+
+TEST_F(TerminalWriter, OnlyChangedCellsAreWritten) {
+    const TerminalScreen before = terminal_screen(m);
+    put(40, 12, 'x', 0x07);
+    put(41, 12, 'y', 0x07);
+    const TerminalScreen after = terminal_screen(m);
+    std::string out;
+    terminal_update(out, &before, after);
+    // One move to row 12, column 40, then the two characters in a row.
+    EXPECT_NE(out.find("\x1b[12;40H"), std::string::npos);
+    EXPECT_EQ(without_our_sequences(out), "xy");
+    std::string none;
+    terminal_update(none, &after, after);
+    EXPECT_EQ(none, "");
+}
+
+TEST_F(TerminalWriter, BytesOfTheTextMemoryNeverBecomeControlCodes) {
+    for (int i = 0; i < 2000; ++i) put(1 + i % 80, 1 + i / 80, std::uint8_t(i), std::uint8_t(i * 7));
+    const std::string text = without_our_sequences(full());
+    for (unsigned char c : text) EXPECT_FALSE(c < 0x20 || c == 0x7F) << int(c);
+    // C1 controls (U+0080-U+009F, UTF-8 C2 80-C2 9F) do not occur either.
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        EXPECT_FALSE(static_cast<unsigned char>(text[i]) == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0);
+    // Code page 437 as Unicode: 0x1B is the arrow, 0xB0 the light shade.
+    EXPECT_NE(text.find("\xe2\x86\x90"), std::string::npos);
+    EXPECT_NE(text.find("\xe2\x96\x91"), std::string::npos);
+}
+
+TEST_F(TerminalWriter, BlinkAndCursorShapes) {
+    put(1, 1, 'b', 0x87);
+    std::string out = full();
+    EXPECT_NE(out.find(";5m"), std::string::npos);
+    // The usual cursor is an underline, the editor's overwrite cursor a block,
+    // start line 0x20 hides it.
+    move_cursor(10, 3);
+    set_cursor_shape(6, 7);
+    out = full();
+    EXPECT_NE(out.find("\x1b[3;10H\x1b[3 q\x1b[?25h"), std::string::npos);
+    set_cursor_shape(0, 7);
+    EXPECT_NE(full().find("\x1b[3;10H\x1b[1 q\x1b[?25h"), std::string::npos);
+    set_cursor_shape(0x20, 0x20);
+    out = full();
+    EXPECT_EQ(out.find("\x1b[?25h"), std::string::npos);
+}
+
+TEST_F(TerminalWriter, DisplayStartShowsWholeRows) {
+    put(1, 3, 'T', 0x07);       // page row 3
+    put(1, 28, 'B', 0x07);      // page row 28
+    set_display_start(37);      // row 3 from its 6th scan line
+    const TerminalScreen s = terminal_screen(m);
+    EXPECT_EQ(s.cells[0].code, 'T');
+    EXPECT_EQ(s.cells[24 * 80].code, ' ');  // the bottom row is page row 27
+    set_display_start(48);      // row 4 at the top: row 28 is the last
+    EXPECT_EQ(terminal_screen(m).cells[24 * 80].code, 'B');
+}
+}  // namespace

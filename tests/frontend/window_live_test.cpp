@@ -1,0 +1,133 @@
+// The window frontend for real, on the X display the test runs under
+// (xvfb-run): keys typed with xdotool arrive as the BIOS gives them, Ctrl+F5
+// saves exactly the scan-out of that moment without overwriting earlier
+// shots, Alt+F5 saves what is on the screen, and the magazine shows its main
+// screen. Skipped without a display or xdotool.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "live_support.h"
+#include "png_reader.h"
+#include "scenario.h"
+#include "scratch_dir.h"
+
+namespace {
+using live::quoted;
+
+class WindowLive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        if (!live::have("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    }
+
+    // Starts `command` in the background in the scratch directory; its exit
+    // code goes to rc.txt.
+    void start(const std::string& command) {
+        std::system(("cd " + quoted(dir.path()) + " && (" + command + " > out.txt 2>&1; echo $? > rc.txt) &").c_str());
+    }
+    // Finds the window by its title and gives it the keyboard (there is no
+    // window manager to do that).
+    bool find_window(const std::string& title) {
+        return live::wait_for([&] {
+            window_ = live::rtrim(live::output_of("xdotool search --onlyvisible --name " + quoted("^" + title + "$") +
+                                                  " 2>/dev/null | head -n 1"));
+            return !window_.empty() &&
+                   std::system(("timeout 5 xdotool windowfocus --sync " + window_ + " 2>/dev/null").c_str()) == 0;
+        });
+    }
+    void keys(const std::string& names) { std::system(("xdotool key --delay 40 " + names).c_str()); }
+
+    std::string path(const std::string& name) const { return dir.path() + "/" + name; }
+    bool ended() const { return live::exists(path("rc.txt")); }
+    int exit_code() const { return std::atoi(live::read_text(path("rc.txt")).c_str()); }
+    // A picture once it has been written completely.
+    bool picture(const std::string& name, PngPicture& out) const { return read_png(path(name), out); }
+
+    ScratchDir dir;
+    std::string window_;
+};
+
+TEST_F(WindowLive, KeysArriveAsTheBiosGivesThemAndScreenshotsAreTheScanOut) {
+    start(quoted(PROBE_BIN) + " --window");
+    ASSERT_TRUE(find_window("frontend_probe"));
+    keys("Up Down Home End Prior Next Insert Delete Escape shift+Tab ctrl+Home a A");
+    ASSERT_TRUE(live::wait_for([&] { return live::lines_of(live::read_text(path("keys.txt"))).size() >= 13; }));
+    EXPECT_EQ(live::lines_of(live::read_text(path("keys.txt"))),
+              (std::vector<std::string>{"4800", "5000", "4700", "4f00", "4900", "5100", "5200", "5300", "1b", "f00",
+                                        "7700", "61", "41"}));
+
+    keys("ctrl+F5 ctrl+F5 alt+F5");
+    PngPicture first, second, window;
+    ASSERT_TRUE(live::wait_for([&] {
+        return picture("frontend_probe-0001.png", first) && picture("frontend_probe-0002.png", second) &&
+               picture("frontend_probe-window-0001.png", window);
+    }));
+    keys("q");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
+    EXPECT_EQ(exit_code(), 0);
+
+    // The same screen, scanned out headless.
+    PngPicture scanned;
+    {
+        ScratchDir other;
+        ASSERT_EQ(std::system((quoted(PROBE_BIN) + " --headless --keys 'snap \"q\"' --png shots > /dev/null").c_str()), 0);
+        ASSERT_TRUE(read_png(other.path() + "/shots/0001.png", scanned));
+    }
+    ASSERT_EQ(first.width, 720);
+    ASSERT_EQ(first.height, 400);
+    EXPECT_TRUE(first.pixels == scanned.pixels) << "Ctrl+F5 differs from the scan-out";
+    EXPECT_TRUE(second.pixels == first.pixels);
+
+    // On a 1600x1200 screen the first window is 1440x1080: the picture at
+    // 4:3, twice across and 2.7 times down. The orange of the first row
+    // fills its cells there.
+    EXPECT_EQ(window.width, 1440);
+    EXPECT_EQ(window.height, 1080);
+    if (window.width == 1440 && window.height == 1080) {
+        EXPECT_EQ(window.pixels[std::size_t(20) * 1440 + 278], 0xFF8100u);  // the blank after "probe:"
+        EXPECT_EQ(window.pixels[std::size_t(1000) * 1440 + 700], 0u);
+    }
+}
+
+TEST_F(WindowLive, CtrlCIsAStopRequest) {
+    start(quoted(PROBE_BIN) + " --window");
+    ASSERT_TRUE(find_window("frontend_probe"));
+    keys("ctrl+c");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
+    EXPECT_EQ(exit_code(), 255);
+    EXPECT_FALSE(live::exists(path("keys.txt")));
+}
+
+TEST_F(WindowLive, ZineShowsTheMagazine) {
+    copy_magazine_files(dir.path());
+    PngPicture headless;
+    {
+        ScratchDir other;
+        copy_magazine_files(other.path());
+        ScenarioRun run = run_headless(ZINE_BIN, other.path(), "wait:3000 snap", {"--png", "shots"});
+        ASSERT_TRUE(read_png(other.path() + "/shots/0001.png", headless));
+    }
+    start(quoted(ZINE_BIN) + " --window");
+    ASSERT_TRUE(find_window("zine"));
+    // Start-up, fade-in and the marquee are over well within this.
+    std::system("sleep 3.5");
+    keys("ctrl+F5");
+    PngPicture shot;
+    ASSERT_TRUE(live::wait_for([&] { return picture("zine-0001.png", shot); }));
+    ASSERT_EQ(shot.pixels.size(), headless.pixels.size());
+    EXPECT_GT(std::set<std::uint32_t>(shot.pixels.begin(), shot.pixels.end()).size(), 4u) << "not a blank screen";
+    // Rows 1-22: the logo, the panel and the menu (the marquee row below
+    // may be at another step).
+    const std::size_t upper = std::size_t(22 * 16) * 720;
+    EXPECT_TRUE(std::equal(shot.pixels.begin(), shot.pixels.begin() + long(upper), headless.pixels.begin()));
+    keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15));
+    EXPECT_EQ(exit_code(), 0);
+}
+}  // namespace
