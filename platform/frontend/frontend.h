@@ -3,6 +3,8 @@
 // adapter's picture, feeds keys into the keyboard buffer, plays the sound
 // output and reports stop requests. Nothing outside this folder knows which
 // one is in use.
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 
@@ -15,9 +17,9 @@ public:
     // Called once the program has ended, before the screen is handed to the
     // host terminal; restores whatever the frontend took over.
     virtual void finish(Machine& m, int exit_code) = 0;
-    // Whether the screen hand-off may use colour (stdout is a terminal and
-    // the frontend has not claimed it).
-    virtual bool colour_handoff() const { return false; }
+    // Whether the screen hand-off may use colour: where standard output is
+    // a terminal (the terminal frontend has given it back by then).
+    virtual bool colour_handoff() const { return isatty(STDOUT_FILENO) != 0; }
 };
 
 std::unique_ptr<Frontend> make_headless_frontend(const PlatformOptions& options);

@@ -188,8 +188,6 @@ public:
         if (!too_small_.empty()) std::fprintf(stderr, "%s\n", too_small_.c_str());
     }
 
-    bool colour_handoff() const override { return true; }
-
 private:
     TerminalKeyReader reader_;
     std::vector<TerminalKey> keys_;

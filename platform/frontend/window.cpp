@@ -4,7 +4,6 @@
 // screenshots; closing the window, Ctrl+Break and Ctrl+C ask the program to
 // stop. SDL stays inside this file.
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -161,8 +160,6 @@ public:
     }
 
     void finish(Machine&, int) override { close(); }
-
-    bool colour_handoff() const override { return isatty(STDOUT_FILENO) != 0; }
 
 private:
     bool create_frame_texture() {
