@@ -1,5 +1,6 @@
 #include "terminal_keys.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -79,8 +80,7 @@ std::size_t parse_csi(std::string_view s, std::vector<TerminalKey>& out) {
     int count = 0;
     for (std::size_t j = 2; j < i && count < 2; ++j) {
         if (s[j] == ';') ++count;
-        else if (s[j] >= '0' && s[j] <= '9') params[count] = params[count] * 10 + (s[j] - '0');
-        if (params[count] > 1000) params[count] = 1000;
+        else if (s[j] >= '0' && s[j] <= '9') params[count] = std::min(params[count] * 10 + (s[j] - '0'), 1000);
     }
     const KeyMods mods = modifiers(params[1]);
     if (final_byte == '~') {
