@@ -9,7 +9,7 @@
 set -euo pipefail
 binary=$1 target=$2 work=$3 magazine=$4
 shift 4
-corpus_dir=/work/shared/corpus
+corpus_dir=$(cd "$(dirname "$0")/../.." && pwd)/shared/corpus
 if [ $# -gt 0 ] && [ "$1" != "--" ] && [ "${1#-}" = "$1" ]; then corpus_dir=$1; shift; fi
 [ "${1:-}" = "--" ] && shift
 here=$(cd "$(dirname "$0")" && pwd)
@@ -70,6 +70,10 @@ sound_config)
 font_bank)
     cp "$magazine/mq-03.002" "$seeds/" 2>/dev/null || true
     ;;
+terminal_keys)
+    printf '\x00\x1b[A\x1b[1;5C\x1b[15~\x1bOP\x1b[[A\xc3\xa9q\x1b' > "$seeds/keys"
+    printf '\x03\x1b[200~pasted\x1b[201~\x1b[?1;2c\x1b[I' > "$seeds/answers"
+    ;;
 *)
     echo "unknown fuzz target $target" >&2
     exit 2
@@ -81,6 +85,7 @@ esac
 case $target in
 module_loader|article) max_len=8192 ;;
 font_bank) max_len=24576 ;;
+terminal_keys) max_len=1024 ;;
 *) max_len=64 ;;
 esac
 
