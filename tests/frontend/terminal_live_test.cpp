@@ -80,6 +80,15 @@ TEST_F(TerminalLive, SigtermLeavesTheTerminalAsItWas) {
     EXPECT_NE(pane.capture().find("frontend probe: white on orange"), std::string::npos);
 }
 
+TEST_F(TerminalLive, RuntimeErrorLeavesTheTerminalAsItWasAndItsLineBehind) {
+    // No magazine files at all: the font bank is missing at start-up.
+    TmuxPane pane(100, 30, dir.path(), quoted(ZINE_BIN) + " --terminal");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "2");
+    EXPECT_EQ(file("after.txt"), file("before.txt"));
+    EXPECT_NE(pane.capture().find("Runtime error 002 at "), std::string::npos) << pane.capture();
+}
+
 TEST_F(TerminalLive, RefusesATerminalSmallerThan80By25) {
     TmuxPane pane(70, 20, dir.path(), quoted(PROBE_BIN) + " --terminal");
     ASSERT_TRUE(live::wait_for([&] { return ended(); }));
