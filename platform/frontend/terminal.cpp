@@ -180,6 +180,8 @@ public:
         const timespec timeout{time_t(wait / 1000000000ull), long(wait % 1000000000ull)};
         pollfd in{STDIN_FILENO, POLLIN, 0};
         ppoll(&in, 1, &timeout, nullptr);  // a signal ends it early too
+        // The terminal has gone away: nobody is left to type.
+        if (in.revents & (POLLHUP | POLLERR | POLLNVAL)) m.request_stop();
         return true;
     }
 
