@@ -39,6 +39,7 @@ TEST(TerminalKeys, SequencesOfCommonTerminalsGiveTheBiosCodes) {
         {"Shift+Tab", "\x1b[Z", {0x0F00}},
         {"Ctrl+Up Ctrl+Left Ctrl+PgDn (xterm modifiers)", "\x1b[1;5A\x1b[1;5D\x1b[6;5~", {0x8D00, 0x7300, 0x7600}},
         {"Alt+Down Shift+End", "\x1b[1;3B\x1b[1;2F", {0xA000, 0x4F00}},
+        {"a third parameter is ignored", "\x1b[1;5;9A", {0x8D00}},
         {"F1-F4 as SS3, F5 F10 F12 as tilde keys", "\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[15~\x1b[21~\x1b[24~",
          {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00, 0x4400, 0x8600}},
         {"Linux console F1", "\x1b[[A", {0x3B00}},
