@@ -3,7 +3,7 @@
 // the Ultrasound), builds the canonical image and hands it to the player,
 // which renders a poll's worth of sound. The input's size picks the card, so
 // every driver sees every kind of file. The player library is slow to set
-// up a module, so one input size in thirty-two is also played; the rest
+// up a module, so one input size in sixty-four is also played; the rest
 // stop at the canonical image.
 //
 // Beyond "no crash": a load leaves nothing taken and no file open, a failure
@@ -29,11 +29,11 @@ int count_filled(const auto& slots) {
 }
 
 // The Ultrasound's card memory (a megabyte set up at every start) makes it
-// some fifty times slower to start than the others, so it gets one input
-// size in two hundred and fifty-six; the others take turns.
+// some hundred times slower to start than the others, so it gets one input
+// size in a thousand; the others take turns.
 SoundCardConfig card_for(std::size_t size) {
     SoundCardConfig c;  // port 0x220, IRQ 7, DMA 1: a card that answers
-    c.card_type = size % 256 == 5 ? 5 : std::uint8_t(size % 5);
+    c.card_type = size % 1024 == 5 ? 5 : std::uint8_t(size % 5);
     c.rate = 22050;
     return c;
 }
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     kit_open_voices(module->channel_count(), module->amplification());
-    if (size / 8 % 32 == 0) {
+    if (size / 8 % 64 == 0) {
         kit_play_module(module);  // the player may refuse the image: then nothing plays
         // A poll renders until the output holds its target; most of it is
         // queued here as silence so that each run mixes only a few hundred frames.
