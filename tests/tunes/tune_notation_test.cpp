@@ -38,7 +38,7 @@ TEST(TuneNotation, CellPartsAreToldApartByShape) {
     EXPECT_EQ(off.volume, 0);
 
     dsmf::Cell untouched;
-    for (const char* placeholder : {"---", "..", "..."}) EXPECT_TRUE(tunec::apply_cell_part(placeholder, untouched));
+    for (const char* empty_cell : {"---", "..", "..."}) EXPECT_TRUE(tunec::apply_cell_part(empty_cell, untouched));
     EXPECT_TRUE(untouched.empty());
     EXPECT_FALSE(tunec::apply_cell_part("xyz", untouched));
     EXPECT_THROW(tunec::apply_cell_part("v41", untouched), std::invalid_argument);
