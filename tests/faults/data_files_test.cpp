@@ -1,0 +1,226 @@
+// Every data file of the magazine as a reader's disk may hold it: missing,
+// empty, short, unreadable, read-only, or a directory in its place. Each case
+// ends the way the magazine answers it (a runtime error line and its code,
+// a music message and no music, or nothing at all) and leaves every file but
+// the settings file's run count as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "fault_run.h"
+#include "scenario.h"
+#include "scratch_dir.h"
+
+namespace {
+using faults::Bytes;
+namespace fs = std::filesystem;
+
+enum class Spoil { missing, empty, short_file, unreadable, read_only, directory };
+const char* spoil_name(Spoil s) {
+    static const char* names[] = {"missing", "empty", "short", "unreadable", "read-only", "directory"};
+    return names[int(s)];
+}
+constexpr Spoil every_spoil[] = {Spoil::missing,    Spoil::empty,     Spoil::short_file,
+                                 Spoil::unreadable, Spoil::read_only, Spoil::directory};
+
+// A Sound Blaster 16 at the usual settings, so that the music is tried.
+const Bytes sound_blaster_16 = {4, 0, 0x20, 0x02, 7, 1, 0x44, 0xAC};
+
+void spoil(const std::string& name, Spoil how, std::size_t short_length) {
+    switch (how) {
+        case Spoil::missing: fs::remove(name); break;
+        case Spoil::empty: fs::resize_file(name, 0); break;
+        case Spoil::short_file: fs::resize_file(name, short_length); break;
+        case Spoil::unreadable: chmod(name.c_str(), 0); break;
+        case Spoil::read_only: chmod(name.c_str(), 0444); break;
+        case Spoil::directory:
+            fs::remove(name);
+            fs::create_directory(name);
+            break;
+    }
+}
+
+class DataFileFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        copy_magazine_files(dir.path());
+        ScratchDir::write("SOUND.CFG", sound_blaster_16);
+        ScratchDir::write("mq-03.cfg", {4, 0, 0});
+    }
+    // Runs `binary`, as another user where an unreadable file needs it.
+    ScenarioRun run(const std::string& keys, Spoil how, const std::vector<std::string>& extra = {}) {
+        std::string binary = ZINE_BIN;
+        if (how == Spoil::unreadable && !faults::modes_bind()) binary = faults::run_unprivileged(ZINE_BIN, dir.path());
+        return faults::finish(faults::start_headless(binary, dir.path(), keys, extra));
+    }
+    // Every file but the settings file is as before; of the settings file
+    // only byte 0, the run count, may have changed.
+    void expect_only_run_count_changed(const std::vector<std::pair<std::string, Bytes>>& before) {
+        auto after = faults::files_of(dir.path());
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE(after[i].first);
+            if (after[i].first == "mq-03.cfg" && !after[i].second.empty() && !before[i].second.empty()) {
+                EXPECT_EQ(Bytes(after[i].second.begin() + 1, after[i].second.end()),
+                          Bytes(before[i].second.begin() + 1, before[i].second.end()));
+            } else {
+                EXPECT_EQ(after[i], before[i]);
+            }
+        }
+    }
+    ScratchDir dir;
+};
+
+bool has_runtime_error(const ScenarioRun& r, int code) {
+    char line[32];
+    std::snprintf(line, sizeof line, "Runtime error %03d at ", code);
+    return r.out.find(line) != std::string::npos;
+}
+
+// What the run must end with: an exit code and, for a runtime error, its
+// line; or a line of text the start-up must have shown under the title.
+struct Outcome {
+    int exit_code;
+    const char* start_message = nullptr;  // music: the line under the title, "" for none
+};
+
+struct FileCase {
+    const char* file;
+    std::size_t short_length;
+    const char* keys;  // reaches the place where the file is read
+    Outcome outcomes[6];  // by Spoil
+};
+
+// Opening the foreword reads the article library; the rest read their files
+// at start-up.
+const char* const open_an_article = "Enter Enter wait:300 Esc wait:50 Esc Esc";
+
+const FileCase fatal_files[] = {
+    // settings: every operation tested at once; a short file is a read past the end
+    {"mq-03.cfg", 2, "Esc", {{2}, {100}, {100}, {5}, {5}, {5}}},
+    // font bank: glyphs past a short file's end stay blank
+    {"mq-03.002", 1000, "Esc", {{2}, {0}, {0}, {5}, {0}, {5}}},
+    // article library: an empty or short library lacks the article, which
+    // shows a note instead
+    {"mq-03.004", 100, open_an_article, {{2}, {0}, {0}, {5}, {0}, {5}}},
+};
+
+TEST_F(DataFileFault, SettingsFontBankAndArticleLibrary) {
+    for (const FileCase& c : fatal_files) {
+        for (Spoil how : every_spoil) {
+            SCOPED_TRACE(std::string(c.file) + " " + spoil_name(how));
+            SetUp();
+            spoil(c.file, how, c.short_length);
+            auto before = faults::files_of(dir.path());
+            ScenarioRun r = run(c.keys, how);
+            const Outcome& expected = c.outcomes[int(how)];
+            EXPECT_EQ(r.exit_code, expected.exit_code) << r.out << r.err;
+            if (expected.exit_code != 0) {
+                EXPECT_TRUE(has_runtime_error(r, expected.exit_code)) << r.out;
+            } else {
+                EXPECT_EQ(r.out.find("Runtime error"), std::string::npos) << r.out;
+            }
+            expect_only_run_count_changed(before);
+            // Nothing but the settings file is ever written.
+            std::error_code ec;
+            fs::permissions(dir.path(), fs::perms::all, ec);
+            if (fs::is_directory(c.file)) fs::remove(c.file);
+            else chmod(c.file, 0644);
+        }
+    }
+}
+
+TEST_F(DataFileFault, AFontBankErrorComesBeforeTheTitle) {
+    spoil("mq-03.002", Spoil::missing, 0);
+    ScenarioRun r = run("Esc", Spoil::missing);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out.rfind("Runtime error 002 at ", 0), 0u) << r.out;
+}
+
+// The music files never stop the magazine. Without a settings file the run
+// stops right after the start-up, so the line under the title stays on the
+// screen handed to the terminal.
+struct MusicCase {
+    const char* file;
+    std::size_t short_length;
+    const char* messages[6];  // by Spoil; "" for none
+};
+
+const MusicCase music_files[] = {
+    {"mq-03.001", 100,
+     {"File not found.", "File damaged.", "File damaged.", "File not found.", "", "File not found."}},
+    {"SOUND.CFG", 5,
+     {"Please run SETUP.EXE to configure.", "Please run SETUP.EXE to configure.",
+      "Please run SETUP.EXE to configure.", "Please run SETUP.EXE to configure.", "",
+      "Please run SETUP.EXE to configure."}},
+};
+
+double rms_of_wav(const Bytes& wav) {
+    if (wav.size() <= 44) return 0;
+    std::vector<std::int16_t> s((wav.size() - 44) / 2);
+    std::memcpy(s.data(), wav.data() + 44, s.size() * 2);
+    double sum = 0;
+    for (std::int16_t v : s) sum += double(v) * v;
+    return s.empty() ? 0 : std::sqrt(sum / double(s.size()));
+}
+
+TEST_F(DataFileFault, TunesAndSoundConfiguration) {
+    for (const MusicCase& c : music_files) {
+        for (Spoil how : every_spoil) {
+            SCOPED_TRACE(std::string(c.file) + " " + spoil_name(how));
+            SetUp();
+            spoil(c.file, how, c.short_length);
+            const std::string message = c.messages[int(how)];
+
+            // The magazine goes on: a whole visit ends normally, silent
+            // exactly when the music failed.
+            auto before = faults::files_of(dir.path());
+            ScenarioRun r = run("wait:1000 Enter Enter wait:300 Esc wait:50 Esc Esc", how, {"--wav", "/dev/shm/mq-faults.wav"});
+            EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+            const double loudness = rms_of_wav(ScratchDir::read("/dev/shm/mq-faults.wav"));
+            if (message.empty()) {
+                EXPECT_GT(loudness, 100) << "the music plays";
+            } else {
+                EXPECT_EQ(loudness, 0) << "no music";
+            }
+            expect_only_run_count_changed(before);
+
+            std::remove("mq-03.cfg");
+            r = run("Esc", how);
+            EXPECT_EQ(r.exit_code, 2);
+            const std::string title = "MOONQUILL ISSUE #3\n";
+            EXPECT_EQ(r.out.rfind(title + (message.empty() ? "" : message + "\n") + "Runtime error 002 at ", 0), 0u)
+                << r.out;
+            if (fs::is_directory(c.file)) fs::remove(c.file);
+            else chmod(c.file, 0644);
+        }
+    }
+    std::remove("/dev/shm/mq-faults.wav");
+}
+
+// A small heap: the start tune does not fit (one line, no music), the menus
+// take what is left, and a visit of the magazine still ends normally.
+TEST_F(DataFileFault, ModulesThatDoNotFitTheHeap) {
+    struct HeapCase {
+        int kib;
+        const char* message;
+    } cases[] = {{1, "Not enough system memory."}, {24, "Not enough system memory."}, {448, ""}};
+    for (const HeapCase& c : cases) {
+        SCOPED_TRACE(c.kib);
+        SetUp();
+        const std::vector<std::string> heap = {"--heap-kb", std::to_string(c.kib)};
+        ScenarioRun r = run(std::string("Enter Enter wait:300 Esc wait:50 Esc Down Enter wait:300 Esc wait:50 Esc Esc"), Spoil::missing, heap);
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        // The heap is as full at the end as after the start.
+        std::remove("mq-03.cfg");
+        r = run("Esc", Spoil::missing, heap);
+        const std::string message = c.message;
+        EXPECT_EQ(r.out.rfind("MOONQUILL ISSUE #3\n" + (message.empty() ? "" : message + "\n") + "Runtime error 002", 0), 0u)
+            << r.out;
+    }
+}
+}  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// Helpers of the fault tests: a magazine directory to spoil, runs of the real
+// programs that can be signalled while they run, and runs under another user
+// where a file must be unreadable (root reads every file whatever its mode).
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "scenario.h"
+
+namespace faults {
+
+// A program started headless in `dir`, still running.
+struct Running {
+    pid_t pid = -1;
+    std::string dir;
+};
+
+Running start_headless(const std::string& binary, const std::string& dir, const std::string& keys,
+                       const std::vector<std::string>& extra = {});
+// Waits for the program to end (at most `seconds`, then kills it and fails
+// the run with -1) and collects what it left, as run_headless does.
+ScenarioRun finish(const Running& r, double seconds = 30);
+
+// True when files' modes bind this process (not root); otherwise
+// run_unprivileged() wraps a binary so that they bind the program.
+bool modes_bind();
+// A shell wrapper in `dir` that runs `binary` as the user "nobody", with
+// the directory and its files handed to that user; answers its path.
+std::string run_unprivileged(const std::string& binary, const std::string& dir);
+
+using Bytes = std::vector<std::uint8_t>;
+// Every regular file of `dir` with its bytes, by name.
+std::vector<std::pair<std::string, Bytes>> files_of(const std::string& dir);
+
+}  // namespace faults

@@ -1,0 +1,145 @@
+// Faults that need a real terminal or window: the terminal closed under the
+// magazine, an audio device that cannot be opened or goes away while the
+// music plays, and the window closed in the middle of a palette fade. The
+// terminal cases run in tmux panes, the window case under Xvfb; each skips
+// itself where its tools are missing.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <string>
+
+#include "fault_run.h"
+#include "live_support.h"
+#include "scratch_dir.h"
+
+namespace {
+using faults::Bytes;
+using live::quoted;
+
+const Bytes sound_blaster_16 = {4, 0, 0x20, 0x02, 7, 1, 0x44, 0xAC};
+
+// A detached tmux session of its own server, running `command` in `dir`
+// through sh; the pane stays open afterwards.
+class Pane {
+public:
+    Pane(const std::string& dir, const std::string& command)
+        : socket_("faults-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
+        std::system((tmux() + " new-session -d -x 100 -y 30 -c " + quoted(dir) + " " + quoted(command)).c_str());
+    }
+    ~Pane() { close(); }
+    std::string capture() const { return live::output_of(tmux() + " capture-pane -p -J -t 0"); }
+    void keys(const std::string& names) const { std::system((tmux() + " send-keys -t 0 " + names).c_str()); }
+    // The terminal goes away: every process on it is hung up.
+    void close() { std::system((tmux() + " kill-server 2>/dev/null").c_str()); }
+
+private:
+    std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+    std::string socket_;
+    static inline std::atomic<int> count_{0};
+};
+
+class LiveFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!live::have("tmux")) GTEST_SKIP() << "tmux is not installed";
+        copy_magazine_files(dir.path());
+        ScratchDir::write("SOUND.CFG", sound_blaster_16);
+        ScratchDir::write("mq-03.cfg", {4, 1, 2});
+    }
+    std::string file(const std::string& name) const { return live::read_text(dir.path() + "/" + name); }
+    bool ended() const { return !file("after.txt").empty(); }
+    // The magazine in the pane: the terminal's settings noted before and
+    // after, its exit code kept, `env` set for it.
+    std::string zine_command(const std::string& env = {}) const {
+        return "stty -a > before.txt; " + env + " " + quoted(ZINE_BIN) +
+               " --terminal; echo $? > rc.txt; stty -a > after.txt; sleep 600";
+    }
+    bool main_menu_shown(const Pane& pane) const {
+        return live::wait_for([&] { return pane.capture().find("Configuracion") != std::string::npos; }, 20);
+    }
+    ScratchDir dir;
+};
+
+TEST_F(LiveFault, TerminalClosedUnderTheMagazineIsASafeStop) {
+    // The shell around the magazine ignores the hang-up so that it can
+    // note the exit code; the magazine catches it.
+    Pane pane(dir.path(), "trap '' HUP; " + quoted(ZINE_BIN) + " --terminal; echo $? > rc.txt; sleep 600");
+    ASSERT_TRUE(main_menu_shown(pane));
+    pane.close();
+    ASSERT_TRUE(live::wait_for([&] { return !file("rc.txt").empty(); }, 20));
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "255");
+    EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 1, 2}));
+    EXPECT_EQ(ScratchDir::read("SOUND.CFG"), sound_blaster_16);
+}
+
+TEST_F(LiveFault, CtrlCInTheViewerIsASafeStopAndTheTerminalIsRestored) {
+    Pane pane(dir.path(), zine_command());
+    ASSERT_TRUE(main_menu_shown(pane));
+    pane.keys("Enter");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Foreword") != std::string::npos; }, 20));
+    pane.keys("Enter");
+    live::wait_for([] { return false; }, 1.5);
+    pane.keys("C-c");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 20));
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "255");
+    EXPECT_EQ(file("after.txt"), file("before.txt"));
+    EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 1, 2}));
+}
+
+TEST_F(LiveFault, AnAudioDeviceThatCannotBeOpenedMeansNoMusic) {
+    // Without the settings file the start-up screen stays behind, so the
+    // line under the title can be read in the terminal.
+    std::remove("mq-03.cfg");
+    Pane pane(dir.path(), zine_command("SDL_AUDIODRIVER=no-such-driver"));
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 20));
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "2");
+    const std::string screen = pane.capture();
+    EXPECT_NE(screen.find("MOONQUILL ISSUE #3"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Error Initializing the Sound System."), std::string::npos) << screen;
+    EXPECT_EQ(file("after.txt"), file("before.txt"));
+}
+
+TEST_F(LiveFault, AnAudioDeviceThatGoesAwayLeavesTheMagazineRunning) {
+    // SDL's disk driver gives the device up at its first failed write.
+    Pane pane(dir.path(), zine_command("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/full"));
+    ASSERT_TRUE(main_menu_shown(pane));
+    pane.keys("Enter");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Foreword") != std::string::npos; }, 20));
+    pane.keys("Escape");
+    live::wait_for([] { return false; }, 1.0);
+    pane.keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 20));
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
+    EXPECT_EQ(file("after.txt"), file("before.txt"));
+    EXPECT_NE(pane.capture().find("We hope you enjoyed reading MoonQuill issue #3."), std::string::npos);
+    EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 1, 2}));
+}
+
+TEST(LiveWindowFault, WindowClosedMidFadeIsASafeStop) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (!live::have("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    ScratchDir dir;
+    copy_magazine_files(dir.path());
+    ScratchDir::write("mq-03.cfg", {4, 1, 2});  // fading on
+    std::system(("cd " + quoted(dir.path()) + " && (" + quoted(ZINE_BIN) +
+                 " --window; echo $? > rc.txt) > /dev/null 2>&1 &")
+                    .c_str());
+    std::string window;
+    ASSERT_TRUE(live::wait_for(
+        [&] {
+            window = live::rtrim(live::output_of("xdotool search --onlyvisible --name '^zine$' 2>/dev/null | head -n 1"));
+            return !window.empty();
+        },
+        20));
+    // The main menu has faded in once its marquee has run.
+    live::wait_for([] { return false; }, 3.0);
+    std::system(("timeout 5 xdotool windowfocus --sync " + window + " 2>/dev/null; xdotool key Return").c_str());
+    live::wait_for([] { return false; }, 0.3);
+    std::system((quoted(WM_CLOSE_BIN) + " " + window).c_str());
+    ASSERT_TRUE(live::wait_for([&] { return !live::read_text(dir.path() + "/rc.txt").empty(); }, 20));
+    EXPECT_EQ(live::rtrim(live::read_text(dir.path() + "/rc.txt")), "255");
+    EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 1, 2}));
+}
+}  // namespace

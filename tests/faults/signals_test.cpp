@@ -1,0 +1,112 @@
+// SIGINT and SIGTERM in every state of both programs: the real binaries run
+// headless on real time, a key script takes them to the state and holds
+// them there, and the signal arrives. Each run ends with the safe stop
+// (exit code 255), the settings file keeps the choices it had (only the run
+// count of the start is written), "SOUND.CFG" stays as it was, and the last
+// screen shows the state the stop met.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "fault_run.h"
+#include "scenario.h"
+#include "scratch_dir.h"
+
+namespace {
+using faults::Bytes;
+
+const Bytes sound_blaster_16 = {4, 0, 0x20, 0x02, 7, 1, 0x44, 0xAC};
+
+struct StateCase {
+    const char* state;
+    const char* binary;
+    Bytes settings;     // fading on where a fade is wanted
+    const char* keys;   // reaches the state and holds it
+    int signal_after_ms;
+    const char* shown;  // text that the last screen shows somewhere
+};
+
+const StateCase states[] = {
+    {"main menu and its marquee", ZINE_BIN, {4, 0, 0}, "wait:600000", 1500, "The Competition"},
+    {"sub-menu", ZINE_BIN, {4, 0, 0}, "wait:300 Enter wait:600000", 1500, "Foreword"},
+    {"article viewer", ZINE_BIN, {4, 0, 0}, "wait:300 Enter Enter wait:600000", 2000, "welcome to MoonQuill issue #3"},
+    {"viewer scrolling", ZINE_BIN, {4, 0, 0}, "wait:300 Enter Enter Down Down Down wait:600000", 1200, nullptr},
+    // Fades take about 0.9 s each way: the stop meets the fade out or in.
+    {"fade", ZINE_BIN, {4, 1, 0}, "wait:300 Enter wait:600000", 900, nullptr},
+    {"competition", ZINE_BIN, {4, 0, 0}, "wait:300 Down Down Down Down Down Down Enter wait:600000", 1800,
+     "Type in lowercase only."},
+    {"font menu", ZINE_BIN, {4, 0, 3}, "wait:300 End Enter Enter wait:600000", 1800, "Broadway"},
+    {"setup main list", SETUP_BIN, {}, "wait:600000", 800, "Select Hardware"},
+    {"setup card list", SETUP_BIN, {}, "wait:200 Enter wait:600000", 800, "Gravis Ultrasound"},
+};
+
+class SignalStop : public ::testing::TestWithParam<StateCase> {};
+
+bool screen_shows(const nlohmann::json& snap, const std::string& text) {
+    for (int r = 1; r <= 25; ++r)
+        if (ScenarioRun::row(snap, r).find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST_P(SignalStop, EndsWithTheSafeStopAndChangesNoChoice) {
+    const StateCase& c = GetParam();
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
+        ScratchDir dir;
+        copy_magazine_files(dir.path());
+        ScratchDir::write("SOUND.CFG", sound_blaster_16);
+        if (!c.settings.empty()) ScratchDir::write("mq-03.cfg", c.settings);
+        auto before = faults::files_of(dir.path());
+
+        faults::Running run = faults::start_headless(c.binary, dir.path(), c.keys, {"--realtime"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.signal_after_ms));
+        ASSERT_EQ(kill(run.pid, sig), 0);
+        ScenarioRun r = faults::finish(run, 20);
+
+        EXPECT_EQ(r.exit_code, 255) << r.out << r.err;
+        ASSERT_FALSE(r.snapshots.empty());
+        EXPECT_EQ(r.last()["exit"], 255);
+        if (c.shown) {
+            EXPECT_TRUE(screen_shows(r.last(), c.shown)) << r.last()["rows"].dump(1);
+        }
+        EXPECT_EQ(r.out.find("Runtime error"), std::string::npos) << r.out;
+
+        auto after = faults::files_of(dir.path());
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE(after[i].first);
+            if (after[i].first == "mq-03.cfg" && c.binary == std::string(ZINE_BIN)) {
+                Bytes expected = before[i].second;
+                expected[0] = std::uint8_t(expected[0] + 1);  // counted at the start, nothing written at the stop
+                EXPECT_EQ(after[i].second, expected);
+            } else {
+                EXPECT_EQ(after[i], before[i]);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryState, SignalStop, ::testing::ValuesIn(states), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.state; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
+
+// The fade's stop shows a palette on its way, not the screen's own.
+TEST(SignalStopMidFade, ThePaletteIsCaughtBetweenItsEnds) {
+    ScratchDir dir;
+    copy_magazine_files(dir.path());
+    ScratchDir::write("mq-03.cfg", {4, 1, 0});
+    ScenarioRun settled = run_headless(ZINE_BIN, dir.path(), "wait:3000 snap Esc");
+    ASSERT_FALSE(settled.snapshots.empty());
+    faults::Running run = faults::start_headless(ZINE_BIN, dir.path(), "wait:300 Enter wait:600000", {"--realtime"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    ASSERT_EQ(kill(run.pid, SIGINT), 0);
+    ScenarioRun r = faults::finish(run, 20);
+    EXPECT_EQ(r.exit_code, 255);
+    ASSERT_FALSE(r.snapshots.empty());
+    EXPECT_NE(r.last()["dac"], settled.snapshots.front()["dac"]) << "the stop met the fade";
+}
+}  // namespace
