@@ -62,7 +62,7 @@ ModSong parse_mod(const std::vector<uint8_t>& bytes) {
     }
     for (ModSample& s : song.samples) {
         size_t available = std::min(s.data.size(), bytes.size() - at);
-        std::memcpy(s.data.data(), b + at, available);
+        if (available > 0) std::memcpy(s.data.data(), b + at, available);  // an empty sample has no buffer
         std::fill(s.data.begin() + static_cast<long>(available), s.data.end(), 0);
         at += available;
     }
