@@ -1,11 +1,21 @@
 # make        build the programs into build/bin and the magazine into build/magazine
 # make run    build, then read the magazine
-# make test   build, then run every test
+# make test   build, then run every test; again in a sanitizer build, with
+#             short fuzz runs; then clang-tidy
+# make bench  every benchmark and the idle CPU of the frontends, one table
+# make soak   a few minutes of every screen, article, font and tune under ASan
+# make fuzz   long runs of every fuzz target (FUZZ_RUNS executions each)
 BUILD ?= build
+ASAN_BUILD ?= build-asan
 WERROR ?= $(if $(CI),ON,OFF)
 JOBS ?= $(shell nproc)
+SOAK_ROUNDS ?= 500
+FUZZ_RUNS ?= 10000000
+FUZZ_TARGETS = module_loader article settings sound_config font_bank terminal_keys
+# Sanitizer runs: leaks inside the system's libraries are not ours; UB stops the run.
+SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps configure run test clean
+.PHONY: all deps configure run test clean asan asan-test tidy bench soak fuzz
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -21,6 +31,35 @@ run: all
 
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory asan-test
+	$(MAKE) --no-print-directory tidy
+
+# The sanitizer build: clang with AddressSanitizer, UndefinedBehaviorSanitizer
+# and the fuzz targets, and the compile commands clang-tidy reads.
+asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DZINE_SANITIZE=ON -DZINE_FUZZ=ON \
+	  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > $(ASAN_BUILD).configure.log || (cat $(ASAN_BUILD).configure.log; exit 1)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+asan-test: asan
+	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+tidy: asan
+	scripts/tidy.sh $(ASAN_BUILD) $(JOBS)
+
+bench: all
+	benchmarks/run_all.sh $(BUILD)
+
+soak: asan
+	$(SANITIZER_ENV) tests/faults/soak.sh $(ASAN_BUILD)/bin/zine $(ASAN_BUILD)/magazine $(SOAK_ROUNDS)
+
+fuzz: asan
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "== fuzz_$$t: $(FUZZ_RUNS) executions"; \
+	  fuzz/run_fuzz.sh $(ASAN_BUILD)/bin/fuzz_$$t $$t $(ASAN_BUILD)/fuzz/work $(ASAN_BUILD)/magazine -- \
+	    -runs=$$(( $(FUZZ_RUNS) / $(JOBS) )) -jobs=$(JOBS) -workers=$(JOBS) || exit 1; \
+	done
 
 clean:
-	rm -rf $(BUILD) $(BUILD).configure.log
+	rm -rf $(BUILD) $(BUILD).configure.log $(ASAN_BUILD) $(ASAN_BUILD).configure.log

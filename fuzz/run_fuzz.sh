@@ -7,7 +7,8 @@
 #   run_fuzz.sh BINARY TARGET WORK MAGAZINE_DIR [CORPUS_DIR] -- [libFuzzer options...]
 #   (CORPUS_DIR: shared ANSI and module files; skipped when absent)
 set -euo pipefail
-binary=$1 target=$2 work=$3 magazine=$4
+mkdir -p "$3"
+binary=$(realpath "$1") target=$2 work=$(realpath "$3") magazine=$(realpath "$4")
 shift 4
 corpus_dir=$(cd "$(dirname "$0")/../.." && pwd)/shared/corpus
 if [ $# -gt 0 ] && [ "$1" != "--" ] && [ "${1#-}" = "$1" ]; then corpus_dir=$1; shift; fi
@@ -92,4 +93,6 @@ esac
 dirs=("$found")
 [ -d "$here/regressions/$target" ] && dirs+=("$here/regressions/$target")
 dirs+=("$seeds")
+# Parallel jobs write their logs (fuzz-N.log) into the current directory.
+cd "$work"
 exec "$binary" -artifact_prefix="$findings/$target-" -print_final_stats=1 -max_len=$max_len "$@" "${dirs[@]}"
