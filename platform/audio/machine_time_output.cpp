@@ -2,6 +2,7 @@
 // the frames up to that moment, so a recording lines up with the machine's
 // clock from 0 on, silence included. Speaker changes take effect at the
 // frame of their machine time.
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 
@@ -94,6 +95,10 @@ void MachineTimeOutput::time_passed(Machine& m) {
         if (capture_) capture_->insert(capture_->end(), chunk, chunk + n);
         played_ += n;
     }
+    // Changes played are not needed again.
+    auto& record = m.speaker.changes;
+    record.erase(record.begin(), record.begin() + std::ptrdiff_t(std::min(speaker_seen_, record.size())));
+    speaker_seen_ = 0;
 }
 
 void MachineTimeOutput::finish(Machine& m) {
