@@ -94,5 +94,6 @@ dirs=("$found")
 [ -d "$here/regressions/$target" ] && dirs+=("$here/regressions/$target")
 dirs+=("$seeds")
 # Parallel jobs write their logs (fuzz-N.log) into the current directory.
-cd "$work"
+mkdir -p "$work/logs/$target"
+cd "$work/logs/$target"
 exec "$binary" -artifact_prefix="$findings/$target-" -print_final_stats=1 -max_len=$max_len "$@" "${dirs[@]}"
