@@ -3,6 +3,7 @@
 // saves exactly the scan-out of that moment without overwriting earlier
 // shots, Alt+F5 saves what is on the screen, and the magazine shows its main
 // screen. Skipped without a display or xdotool.
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,17 +116,24 @@ TEST_F(WindowLive, ZineShowsTheMagazine) {
     }
     start(quoted(ZINE_BIN) + " --window");
     ASSERT_TRUE(find_window("zine"));
-    // Start-up, fade-in and the marquee are over well within this.
-    std::system("sleep 3.5");
-    keys("ctrl+F5");
-    PngPicture shot;
-    ASSERT_TRUE(live::wait_for([&] { return picture("zine-0001.png", shot); }));
-    ASSERT_EQ(shot.pixels.size(), headless.pixels.size());
-    EXPECT_GT(std::set<std::uint32_t>(shot.pixels.begin(), shot.pixels.end()).size(), 4u) << "not a blank screen";
     // Rows 1-22: the logo, the panel and the menu (the marquee row below
-    // may be at another step).
+    // may be at another step). Start-up and the fade-in take their real
+    // time, longer on a loaded machine or in a sanitizer build, so take
+    // screenshots until one shows the finished menu.
     const std::size_t upper = std::size_t(22 * 16) * 720;
-    EXPECT_TRUE(std::equal(shot.pixels.begin(), shot.pixels.begin() + long(upper), headless.pixels.begin()));
+    PngPicture shot;
+    bool same = false;
+    for (int n = 1; n <= 10 && !same; ++n) {
+        std::system("sleep 1.5");
+        keys("ctrl+F5");
+        char name[32];
+        std::snprintf(name, sizeof name, "zine-%04d.png", n);
+        ASSERT_TRUE(live::wait_for([&] { return picture(name, shot); }));
+        ASSERT_EQ(shot.pixels.size(), headless.pixels.size());
+        same = std::equal(shot.pixels.begin(), shot.pixels.begin() + long(upper), headless.pixels.begin());
+    }
+    EXPECT_GT(std::set<std::uint32_t>(shot.pixels.begin(), shot.pixels.end()).size(), 4u) << "not a blank screen";
+    EXPECT_TRUE(same) << "no screenshot matched the headless picture of the main menu";
     keys("Escape");
     ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15));
     EXPECT_EQ(exit_code(), 0);
