@@ -3,10 +3,10 @@
 // saves exactly the scan-out of that moment without overwriting earlier
 // shots, Alt+F5 saves what is on the screen, and the magazine shows its main
 // screen. Skipped without a display or xdotool.
-#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
