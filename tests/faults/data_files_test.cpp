@@ -223,4 +223,44 @@ TEST_F(DataFileFault, ModulesThatDoNotFitTheHeap) {
             << r.out;
     }
 }
+
+// Setup's save where the disk refuses it in other ways than the setup
+// tests' read-only file and full disk: a directory in the file's place, a
+// file that may be neither read nor written, a directory that takes no new
+// file. Each reports the error, ends with code 0 and leaves what was there.
+TEST(SetupSaveFault, RefusedSavesLeaveWhatWasThere) {
+    enum class Refusal { directory, unreadable, directory_unwritable };
+    struct Case {
+        const char* name;
+        Refusal how;
+    } cases[] = {{"a directory named SOUND.CFG", Refusal::directory},
+                 {"SOUND.CFG of mode 000", Refusal::unreadable},
+                 {"a directory that takes no new file", Refusal::directory_unwritable}};
+    const Bytes old_bytes = {1, 0, 0x40, 0x02, 5, 3, 0x22, 0x56};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        std::string binary = SETUP_BIN;
+        if (c.how == Refusal::directory) fs::create_directory("SOUND.CFG");
+        else ScratchDir::write("SOUND.CFG", old_bytes);
+        if (c.how == Refusal::unreadable) chmod("SOUND.CFG", 0);
+        if (c.how == Refusal::directory_unwritable) {
+            std::remove("SOUND.CFG");
+            if (!faults::modes_bind()) binary = faults::run_unprivileged(SETUP_BIN, dir.path());
+            chmod(dir.path().c_str(), 0555);
+        }
+        // Save and Exit at once, with the choices setup starts with.
+        ScenarioRun r = faults::finish(faults::start_headless(binary, dir.path(), "Down Enter"));
+        chmod(dir.path().c_str(), 0755);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, "Umm, error saving SOUND.CFG file.\n");
+        EXPECT_FALSE(fs::exists("SOUND.$$$"));
+        if (c.how == Refusal::directory) EXPECT_TRUE(fs::is_directory("SOUND.CFG"));
+        if (c.how == Refusal::unreadable) {
+            chmod("SOUND.CFG", 0644);
+            EXPECT_EQ(ScratchDir::read("SOUND.CFG"), old_bytes);
+        }
+        if (c.how == Refusal::directory_unwritable) EXPECT_FALSE(fs::exists("SOUND.CFG"));
+    }
+}
 }  // namespace

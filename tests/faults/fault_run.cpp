@@ -50,6 +50,16 @@ Running start_headless(const std::string& binary, const std::string& dir, const 
     return {pid, dir};
 }
 
+bool wait_for_snapshots(const Running& r, int count, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    do {
+        const std::string text = slurp(r.dir + "/.transcript.jsonl");
+        if (std::count(text.begin(), text.end(), '\n') >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
 ScenarioRun finish(const Running& r, double seconds) {
     ScenarioRun run;
     int status = 0;

@@ -19,6 +19,8 @@ struct Running {
 
 Running start_headless(const std::string& binary, const std::string& dir, const std::string& keys,
                        const std::vector<std::string>& extra = {});
+// Waits until the program has written `count` snapshots to its transcript.
+bool wait_for_snapshots(const Running& r, int count, double seconds);
 // Waits for the program to end (at most `seconds`, then kills it and fails
 // the run with -1) and collects what it left, as run_headless does.
 ScenarioRun finish(const Running& r, double seconds = 30);

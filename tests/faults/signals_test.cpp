@@ -23,23 +23,29 @@ struct StateCase {
     const char* state;
     const char* binary;
     Bytes settings;     // fading on where a fade is wanted
-    const char* keys;   // reaches the state and holds it
-    int signal_after_ms;
+    const char* keys;   // reaches the state, takes a snapshot there and holds it
+    int signal_after_ms;  // after the snapshot is written
     const char* shown;  // text that the last screen shows somewhere
 };
 
+// The snapshot marks the moment the state is reached, however slowly the
+// program starts (a sanitizer build on a busy machine takes its time).
 const StateCase states[] = {
-    {"main menu and its marquee", ZINE_BIN, {4, 0, 0}, "wait:600000", 1500, "The Competition"},
-    {"sub-menu", ZINE_BIN, {4, 0, 0}, "wait:300 Enter wait:600000", 1500, "Foreword"},
-    {"article viewer", ZINE_BIN, {4, 0, 0}, "wait:300 Enter Enter wait:600000", 2000, "welcome to MoonQuill issue #3"},
-    {"viewer scrolling", ZINE_BIN, {4, 0, 0}, "wait:300 Enter Enter Down Down Down wait:600000", 1200, nullptr},
-    // Fades take about 0.9 s each way: the stop meets the fade out or in.
-    {"fade", ZINE_BIN, {4, 1, 0}, "wait:300 Enter wait:600000", 900, nullptr},
-    {"competition", ZINE_BIN, {4, 0, 0}, "wait:300 Down Down Down Down Down Down Enter wait:600000", 1800,
+    {"main menu", ZINE_BIN, {4, 0, 0}, "snap wait:600000", 100, "The Competition"},
+    // Leaving the sub-menu draws the main screen again, whose marquee then
+    // slides for about half a second.
+    {"marquee", ZINE_BIN, {4, 0, 0}, "Enter snap Esc wait:600000", 150, "You have run Moonquill"},
+    {"sub-menu", ZINE_BIN, {4, 0, 0}, "Enter snap wait:600000", 100, "Foreword"},
+    {"article viewer", ZINE_BIN, {4, 0, 0}, "Enter Enter wait:300 snap wait:600000", 100,
+     "welcome to MoonQuill issue #3"},
+    {"viewer scrolling", ZINE_BIN, {4, 0, 0}, "Enter Enter wait:300 Down Down Down snap wait:600000", 200, nullptr},
+    // Fades take about 0.9 s each way: the stop meets the fade out.
+    {"fade", ZINE_BIN, {4, 1, 0}, "snap Enter wait:600000", 300, nullptr},
+    {"competition", ZINE_BIN, {4, 0, 0}, "Down Down Down Down Down Down Enter snap wait:600000", 100,
      "Type in lowercase only."},
-    {"font menu", ZINE_BIN, {4, 0, 3}, "wait:300 End Enter Enter wait:600000", 1800, "Broadway"},
-    {"setup main list", SETUP_BIN, {}, "wait:600000", 800, "Select Hardware"},
-    {"setup card list", SETUP_BIN, {}, "wait:200 Enter wait:600000", 800, "Gravis Ultrasound"},
+    {"font menu", ZINE_BIN, {4, 0, 3}, "End Enter Enter snap wait:600000", 100, "Broadway"},
+    {"setup main list", SETUP_BIN, {}, "snap wait:600000", 100, "Select Hardware"},
+    {"setup card list", SETUP_BIN, {}, "Enter snap wait:600000", 100, "Gravis Ultrasound"},
 };
 
 class SignalStop : public ::testing::TestWithParam<StateCase> {};
@@ -61,6 +67,7 @@ TEST_P(SignalStop, EndsWithTheSafeStopAndChangesNoChoice) {
         auto before = faults::files_of(dir.path());
 
         faults::Running run = faults::start_headless(c.binary, dir.path(), c.keys, {"--realtime"});
+        ASSERT_TRUE(faults::wait_for_snapshots(run, 1, 60));
         std::this_thread::sleep_for(std::chrono::milliseconds(c.signal_after_ms));
         ASSERT_EQ(kill(run.pid, sig), 0);
         ScenarioRun r = faults::finish(run, 20);
@@ -101,8 +108,9 @@ TEST(SignalStopMidFade, ThePaletteIsCaughtBetweenItsEnds) {
     ScratchDir::write("mq-03.cfg", {4, 1, 0});
     ScenarioRun settled = run_headless(ZINE_BIN, dir.path(), "wait:3000 snap Esc");
     ASSERT_FALSE(settled.snapshots.empty());
-    faults::Running run = faults::start_headless(ZINE_BIN, dir.path(), "wait:300 Enter wait:600000", {"--realtime"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    faults::Running run = faults::start_headless(ZINE_BIN, dir.path(), "snap Enter wait:600000", {"--realtime"});
+    ASSERT_TRUE(faults::wait_for_snapshots(run, 1, 60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(kill(run.pid, SIGINT), 0);
     ScenarioRun r = faults::finish(run, 20);
     EXPECT_EQ(r.exit_code, 255);
