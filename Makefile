@@ -60,6 +60,8 @@ fuzz: asan
 	  fuzz/run_fuzz.sh $(ASAN_BUILD)/bin/fuzz_$$t $$t $(ASAN_BUILD)/fuzz/work $(ASAN_BUILD)/magazine -- \
 	    -runs=$$(( $(FUZZ_RUNS) / $(JOBS) )) -jobs=$(JOBS) -workers=$(JOBS) || exit 1; \
 	done
+	@! ls $(ASAN_BUILD)/fuzz/work/findings | grep -E -- '-(crash|leak|oom|timeout)-' || \
+	  (echo "findings in $(ASAN_BUILD)/fuzz/work/findings"; exit 1)
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log $(ASAN_BUILD) $(ASAN_BUILD).configure.log
