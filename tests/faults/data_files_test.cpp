@@ -255,12 +255,16 @@ TEST(SetupSaveFault, RefusedSavesLeaveWhatWasThere) {
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.out, "Umm, error saving SOUND.CFG file.\n");
         EXPECT_FALSE(fs::exists("SOUND.$$$"));
-        if (c.how == Refusal::directory) EXPECT_TRUE(fs::is_directory("SOUND.CFG"));
+        if (c.how == Refusal::directory) {
+            EXPECT_TRUE(fs::is_directory("SOUND.CFG"));
+        }
         if (c.how == Refusal::unreadable) {
             chmod("SOUND.CFG", 0644);
             EXPECT_EQ(ScratchDir::read("SOUND.CFG"), old_bytes);
         }
-        if (c.how == Refusal::directory_unwritable) EXPECT_FALSE(fs::exists("SOUND.CFG"));
+        if (c.how == Refusal::directory_unwritable) {
+            EXPECT_FALSE(fs::exists("SOUND.CFG"));
+        }
     }
 }
 }  // namespace
