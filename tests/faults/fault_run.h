@@ -11,19 +11,11 @@
 
 namespace faults {
 
-// A program started headless in `dir`, still running.
-struct Running {
-    pid_t pid = -1;
-    std::string dir;
-};
-
-Running start_headless(const std::string& binary, const std::string& dir, const std::string& keys,
-                       const std::vector<std::string>& extra = {});
-// Waits until the program has written `count` snapshots to its transcript.
-bool wait_for_snapshots(const Running& r, int count, double seconds);
-// Waits for the program to end (at most `seconds`, then kills it and fails
-// the run with -1) and collects what it left, as run_headless does.
-ScenarioRun finish(const Running& r, double seconds = 30);
+// Runs that can be signalled while they run (tests/support/scenario.h).
+using Running = RunningProgram;
+using ::start_headless;
+using ::wait_for_snapshots;
+inline ScenarioRun finish(const Running& r, double seconds = 30) { return ::finish(r, seconds); }
 
 // True when files' modes bind this process (not root); otherwise
 // run_unprivileged() wraps a binary so that they bind the program.

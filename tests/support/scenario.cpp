@@ -1,11 +1,15 @@
 #include "scenario.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #ifndef MAGAZINE_DIR
 #error "MAGAZINE_DIR must name the built magazine directory"
@@ -31,22 +35,20 @@ std::string slurp(const std::string& path) {
 }
 }  // namespace
 
-ScenarioRun run_headless(const std::string& binary, const std::string& dir, const std::string& keys,
-                         const std::vector<std::string>& extra) {
-    std::string transcript = dir + "/.transcript.jsonl";
-    std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
-    std::vector<std::string> args = {binary, "--headless", "--transcript", transcript};
+RunningProgram start_headless(const std::string& binary, const std::string& dir, const std::string& keys,
+                              const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {binary, "--headless", "--transcript", dir + "/.transcript.jsonl"};
     if (!keys.empty()) {
         args.push_back("--keys");
         args.push_back(keys);
     }
     args.insert(args.end(), extra.begin(), extra.end());
-
+    const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
         dup2(out, 1);
@@ -57,17 +59,43 @@ ScenarioRun run_headless(const std::string& binary, const std::string& dir, cons
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    return {pid, dir};
+}
+
+bool wait_for_snapshots(const RunningProgram& r, int count, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    do {
+        const std::string text = slurp(r.dir + "/.transcript.jsonl");
+        if (std::count(text.begin(), text.end(), '\n') >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+ScenarioRun finish(const RunningProgram& r, double seconds) {
     ScenarioRun run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = slurp(out_path);
-    run.err = slurp(err_path);
-    std::ifstream in(transcript);
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
+    pid_t done = 0;
+    while ((done = waitpid(r.pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (done == 0) {
+        kill(r.pid, SIGKILL);
+        waitpid(r.pid, &status, 0);
+        run.exit_code = -1;
+    } else {
+        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    run.out = slurp(r.dir + "/.stdout");
+    run.err = slurp(r.dir + "/.stderr");
+    std::ifstream in(r.dir + "/.transcript.jsonl");
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) run.snapshots.push_back(nlohmann::json::parse(line));
-    fs::remove(transcript);
-    fs::remove(out_path);
-    fs::remove(err_path);
+    for (const char* f : {"/.transcript.jsonl", "/.stdout", "/.stderr"}) fs::remove(r.dir + f);
     return run;
+}
+
+ScenarioRun run_headless(const std::string& binary, const std::string& dir, const std::string& keys,
+                         const std::vector<std::string>& extra) {
+    return finish(start_headless(binary, dir, keys, extra));
 }

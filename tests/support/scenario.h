@@ -2,6 +2,8 @@
 // Runs a real program binary headless in a scratch directory and collects
 // what it left: exit code, standard output and error, and the snapshots of
 // its transcript.
+#include <sys/types.h>
+
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -21,7 +23,21 @@ struct ScenarioRun {
 
 // Copies every file the build put in the magazine directory into `dir`.
 void copy_magazine_files(const std::string& dir);
-// Runs `binary` in `dir` with --headless, --transcript and the extra
+// A program started headless in `dir`, still running.
+struct RunningProgram {
+    pid_t pid = -1;
+    std::string dir;
+};
+
+// Starts `binary` in `dir` with --headless, --transcript and the extra
 // arguments; `keys` goes to --keys when not empty.
+RunningProgram start_headless(const std::string& binary, const std::string& dir, const std::string& keys,
+                              const std::vector<std::string>& extra = {});
+// Waits until the program has written `count` snapshots to its transcript.
+bool wait_for_snapshots(const RunningProgram& r, int count, double seconds);
+// Waits for the program to end (at most `seconds`, then kills it and fails
+// the run with exit code -1) and collects what it left.
+ScenarioRun finish(const RunningProgram& r, double seconds = 600);
+// start_headless, then finish.
 ScenarioRun run_headless(const std::string& binary, const std::string& dir, const std::string& keys,
                          const std::vector<std::string>& extra = {});
