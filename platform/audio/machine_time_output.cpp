@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "audio_output.h"
+#include "little_endian.h"
 #include "machine.h"
 
 static_assert(std::endian::native == std::endian::little, "WAV frames are written as they lie in memory");
@@ -14,15 +15,6 @@ static_assert(std::endian::native == std::endian::little, "WAV frames are writte
 namespace {
 std::uint64_t frame_at(std::uint64_t t_ns) {
     return std::uint64_t((unsigned __int128)t_ns * AudioOutput::rate / 1000000000ull);
-}
-
-void put_u16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-}
-void put_u32(std::uint8_t* p, std::uint32_t v) {
-    put_u16(p, v & 0xFFFF);
-    put_u16(p + 2, v >> 16);
 }
 }  // namespace
 

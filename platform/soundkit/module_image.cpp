@@ -3,15 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "little_endian.h"
+
 namespace {
-void put_u16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-}
-void put_u32(std::uint8_t* p, std::uint32_t v) {
-    put_u16(p, v & 0xFFFF);
-    put_u16(p + 2, v >> 16);
-}
 
 void append_chunk(std::vector<std::uint8_t>& out, const char* id, const std::uint8_t* data, std::size_t size) {
     std::size_t at = out.size();

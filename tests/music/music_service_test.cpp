@@ -236,12 +236,7 @@ TEST_F(MusicServiceTest, ANewTunePlaysAtFullVolumeAndAChosenTuneStartsOver) {
 }
 
 TEST_F(MusicServiceTest, ShutdownAndSafeStopFromEveryState) {
-    std::tm moment{};
-    moment.tm_year = 97;
-    moment.tm_mon = 7;
-    moment.tm_mday = 4;
-    moment.tm_hour = 21;
-    m.rtc.fixed = moment;
+    fix_clock(1997, 8, 4, 21, 0, 0);
 
     // Never started (no configuration): the clock is still set.
     music_start();

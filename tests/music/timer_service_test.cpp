@@ -92,14 +92,7 @@ TEST_F(TimerTest, TheCallbackIsNeverEnteredTwice) {
 }
 
 TEST_F(TimerTest, DosClockIsSetFromTheRealTimeClock) {
-    std::tm moment{};
-    moment.tm_year = 97;
-    moment.tm_mon = 11;
-    moment.tm_mday = 31;
-    moment.tm_hour = 23;
-    moment.tm_min = 59;
-    moment.tm_sec = 58;
-    m.rtc.fixed = moment;
+    fix_clock(1997, 12, 31, 23, 59, 58);
     restore_dos_clock();
     DosClock expected;
     expected.set_time(23, 59, 58, 0);
@@ -110,11 +103,7 @@ TEST_F(TimerTest, DosClockIsSetFromTheRealTimeClock) {
 
     // The clock's year counts from 1900: in this century DOS refuses the
     // date, which stays, while the time is taken.
-    moment.tm_year = 125;
-    moment.tm_mon = 2;
-    moment.tm_mday = 4;
-    moment.tm_hour = 8;
-    m.rtc.fixed = moment;
+    fix_clock(2025, 3, 4, 8, 59, 58);
     restore_dos_clock();
     expected.set_time(8, 59, 58, 0);
     EXPECT_EQ(m.dos_clock.ticks, expected.ticks);

@@ -136,14 +136,7 @@ TEST_F(MachineDevices, UserFontKeepsTheLowerScanLinesOfTheBuiltInFont) {
 }
 
 TEST_F(MachineDevices, RealTimeClockReadsBcd) {
-    std::tm t{};
-    t.tm_year = 97;
-    t.tm_mon = 11;
-    t.tm_mday = 31;
-    t.tm_hour = 23;
-    t.tm_min = 59;
-    t.tm_sec = 58;
-    m.rtc.fixed = t;
+    fix_clock(1997, 12, 31, 23, 59, 58);
     auto reg = [&](std::uint8_t r) {
         m.out8(0x70, r);
         return m.in8(0x71);

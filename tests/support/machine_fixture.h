@@ -3,6 +3,8 @@
 // the console services use.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "console.h"
 #include "machine.h"
 
@@ -20,6 +22,17 @@ protected:
     }
     std::uint8_t char_at(int x, int y) const { return m.text.bytes[std::size_t(((y - 1) * 80 + (x - 1)) * 2)]; }
     std::uint8_t attr_at(int x, int y) const { return m.text.bytes[std::size_t(((y - 1) * 80 + (x - 1)) * 2 + 1)]; }
+    // Stops the real-time clock at a fixed moment.
+    void fix_clock(int year, int month, int day, int hour, int minute, int second) {
+        std::tm t{};
+        t.tm_year = year - 1900;
+        t.tm_mon = month - 1;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        t.tm_sec = second;
+        m.rtc.fixed = t;
+    }
     std::string row_text(int y) const {
         std::string s;
         for (int x = 1; x <= 80; ++x) s += char(char_at(x, y));
