@@ -45,7 +45,12 @@ protected:
     void keys(const std::string& names) { std::system(("xdotool key --delay 40 " + names).c_str()); }
 
     std::string path(const std::string& name) const { return dir.path() + "/" + name; }
-    bool ended() const { return live::exists(path("rc.txt")); }
+    // The shell creates rc.txt before it writes the code into it: the run
+    // has ended once the whole line is there.
+    bool ended() const {
+        const std::string rc = live::read_text(path("rc.txt"));
+        return !rc.empty() && rc.back() == '\n';
+    }
     int exit_code() const { return std::atoi(live::read_text(path("rc.txt")).c_str()); }
     // A picture once it has been written completely.
     bool picture(const std::string& name, PngPicture& out) const { return read_png(path(name), out); }
