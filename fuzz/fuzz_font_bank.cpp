@@ -10,9 +10,9 @@
 #include <array>
 #include <cstdint>
 
-#include "font_bank.h"
-#include "fuzz_support.h"
-#include "runtime.h"
+#include "zine/reader/font_bank.h"
+#include "fuzz/fuzz_support.h"
+#include "console/runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Machine& m = fuzz_machine();

@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio_output.h"
-#include "fuzz_support.h"
-#include "module_image.h"
-#include "module_loader.h"
-#include "sound_kit.h"
+#include "audio/audio_output.h"
+#include "fuzz/fuzz_support.h"
+#include "soundkit/module_image.h"
+#include "zine/music/module_loader.h"
+#include "soundkit/sound_kit.h"
 
 namespace {
 constexpr const char* module_file = "mq-03.001";

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "issue_state.h"
-#include "runtime.h"
-#include "settings.h"
+#include "fuzz/fuzz_support.h"
+#include "zine/shell/issue_state.h"
+#include "console/runtime.h"
+#include "zine/shell/settings.h"
 
 namespace {
 std::vector<std::uint8_t> read_back(const char* name) {

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "audio_output.h"
-#include "fuzz_support.h"
-#include "sound_config.h"
-#include "sound_kit.h"
-#include "sound_kit_state.h"
+#include "audio/audio_output.h"
+#include "fuzz/fuzz_support.h"
+#include "zine/music/sound_config.h"
+#include "soundkit/sound_kit.h"
+#include "soundkit/sound_kit_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Machine& m = fuzz_machine();

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "machine.h"
+#include "pc/machine.h"
 
 // The process's machine; the first call creates it and enters the scratch directory.
 Machine& fuzz_machine();

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "dsmf_song.h"
+#include "tools/dsmf/dsmf_song.h"
 
 namespace {
 dsmf::Instrument instrument(int length, bool loops, dsmf::SampleStorage storage) {

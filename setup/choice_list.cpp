@@ -1,10 +1,10 @@
-#include "choice_list.h"
+#include "setup/choice_list.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "console.h"
-#include "screen_drawing.h"
+#include "console/console.h"
+#include "setup/screen_drawing.h"
 
 namespace {
 int text_length(const char* s) { return int(std::strlen(s)); }

@@ -2,9 +2,9 @@
 // complete one is renamed over the old file: a full disk or a failed write
 // half-way leaves the old configuration intact. A "SOUND.CFG" that may not
 // be written (read-only) is never replaced, even though a rename could.
-#include "save_config.h"
+#include "setup/save_config.h"
 
-#include "machine.h"
+#include "pc/machine.h"
 
 namespace {
 bool may_replace_config() {

@@ -1,6 +1,6 @@
 #pragma once
 // Writes "SOUND.CFG" so that a failure never leaves a damaged one behind.
-#include "sound_card_config.h"
+#include "soundkit/sound_card_config.h"
 
 // True when the file now holds the record; false when it could not be
 // written, in which case any earlier file is left as it was.

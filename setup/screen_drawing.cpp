@@ -1,6 +1,6 @@
-#include "screen_drawing.h"
+#include "setup/screen_drawing.h"
 
-#include "console.h"
+#include "console/console.h"
 
 namespace {
 constexpr int columns = 80;

@@ -1,4 +1,4 @@
-#include "setup_lists.h"
+#include "setup/setup_lists.h"
 
 namespace {
 constexpr std::uint8_t irq_lines[8] = {2, 3, 5, 7, 10, 11, 12, 15};

@@ -1,8 +1,8 @@
 #pragma once
 // The six lists of the setup program and how their choices become the
 // sound card record.
-#include "choice_list.h"
-#include "sound_card_config.h"
+#include "setup/choice_list.h"
+#include "soundkit/sound_card_config.h"
 
 struct SetupLists {
     ChoiceList main, card, port, irq, dma, rate;

@@ -1,8 +1,8 @@
-#include "setup_main.h"
+#include "setup/setup_main.h"
 
-#include "console.h"
-#include "save_config.h"
-#include "screen_drawing.h"
+#include "console/console.h"
+#include "setup/save_config.h"
+#include "setup/screen_drawing.h"
 
 namespace {
 // One pass: the fixed screen, the main menu and, for "Select Hardware", the

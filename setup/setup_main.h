@@ -1,7 +1,7 @@
 #pragma once
 // The setup program: the main menu and the hardware lists, then
 // "SOUND.CFG" written or the run abandoned.
-#include "setup_lists.h"
+#include "setup/setup_lists.h"
 
 // Runs passes of the main menu until the user saves or leaves; the main
 // list's index tells which.

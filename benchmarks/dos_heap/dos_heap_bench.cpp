@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "audio_output.h"
-#include "machine.h"
-#include "memory.h"
-#include "module_loader.h"
-#include "sound_kit.h"
+#include "audio/audio_output.h"
+#include "pc/machine.h"
+#include "console/memory.h"
+#include "zine/music/module_loader.h"
+#include "soundkit/sound_kit.h"
 
 namespace {
 void load_and_release(benchmark::State& state, const char* tune) {

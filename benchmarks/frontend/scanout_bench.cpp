@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "machine.h"
-#include "scanout.h"
+#include "pc/machine.h"
+#include "video/scanout.h"
 
 namespace {
 // A busy screen: every cell a different character and attribute, some

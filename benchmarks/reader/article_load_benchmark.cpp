@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "ansi_renderer.h"
-#include "article_library.h"
-#include "console.h"
-#include "machine.h"
+#include "zine/reader/ansi_renderer.h"
+#include "zine/reader/article_library.h"
+#include "console/console.h"
+#include "pc/machine.h"
 
 namespace {
 

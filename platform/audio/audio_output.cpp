@@ -1,8 +1,8 @@
-#include "audio_output.h"
+#include "audio/audio_output.h"
 
 #include <algorithm>
 
-#include "machine.h"
+#include "pc/machine.h"
 
 namespace {
 constexpr std::size_t ring_frames = 16384;  // about 370 ms

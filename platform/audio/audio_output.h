@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "audio_ring.h"
-#include "machine_audio.h"
+#include "audio/audio_ring.h"
+#include "pc/machine_audio.h"
 
 class AudioOutput : public MachineAudio {
 public:

@@ -7,8 +7,8 @@
 
 #include <atomic>
 
-#include "audio_output.h"
-#include "machine.h"
+#include "audio/audio_output.h"
+#include "pc/machine.h"
 
 namespace {
 // Sound libraries under SDL report a missing device on standard error; the

@@ -6,9 +6,9 @@
 #include <bit>
 #include <cstdio>
 
-#include "audio_output.h"
-#include "little_endian.h"
-#include "machine.h"
+#include "audio/audio_output.h"
+#include "pc/little_endian.h"
+#include "pc/machine.h"
 
 static_assert(std::endian::native == std::endian::little, "WAV frames are written as they lie in memory");
 

@@ -7,7 +7,7 @@
 #include <source_location>
 #include <string>
 
-#include "dos_files.h"
+#include "pc/dos_files.h"
 
 namespace io_error {
 constexpr int read_past_end = 100;

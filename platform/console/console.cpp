@@ -1,6 +1,6 @@
-#include "console.h"
+#include "console/console.h"
 
-#include "machine.h"
+#include "pc/machine.h"
 
 namespace {
 struct ConsoleState {

@@ -1,7 +1,7 @@
-#include "memory.h"
+#include "console/memory.h"
 
-#include "machine.h"
-#include "runtime.h"
+#include "pc/machine.h"
+#include "console/runtime.h"
 
 namespace {
 bool report_refusals = false;

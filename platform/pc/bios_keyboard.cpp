@@ -2,7 +2,7 @@
 // An empty buffer asks the host for input first.
 #include <algorithm>
 
-#include "machine.h"
+#include "pc/machine.h"
 
 bool Machine::bios_key_ready() {
     if (keyboard.empty() && host) host->keyboard_empty(*this, false);

@@ -1,7 +1,7 @@
 // BIOS video services of mode 3: the mode set, the cursor type with the
 // adapter's translation of 8-line cursor values to its 16-line cells, the
 // cursor position, and loading a user font into block 0.
-#include "machine.h"
+#include "pc/machine.h"
 
 void Machine::bios_set_mode3() {
     text.fill_blank(0x07);

@@ -1,6 +1,6 @@
-#include "char_generator.h"
+#include "pc/char_generator.h"
 
-#include "builtin_font.h"
+#include "pc/builtin_font.h"
 
 void CharGenerator::load(const std::uint8_t* glyphs, int height, int count, int first) {
     for (int i = 0; i < count; ++i) {

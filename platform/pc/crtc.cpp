@@ -1,4 +1,4 @@
-#include "crtc.h"
+#include "pc/crtc.h"
 
 void Crtc::reset_mode3() {
     regs.fill(0);

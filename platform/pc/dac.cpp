@@ -1,4 +1,4 @@
-#include "dac.h"
+#include "pc/dac.h"
 
 std::uint8_t Dac::read_data() {
     std::uint8_t v = rgb[std::size_t(read_index) * 3 + read_component];

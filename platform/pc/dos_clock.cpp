@@ -1,4 +1,4 @@
-#include "dos_clock.h"
+#include "pc/dos_clock.h"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "dos_files.h"
+#include "pc/dos_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>

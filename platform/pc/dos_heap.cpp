@@ -1,4 +1,4 @@
-#include "dos_heap.h"
+#include "pc/dos_heap.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "machine.h"
+#include "pc/machine.h"
 
-#include "frame_clock.h"
+#include "pc/frame_clock.h"
 
 namespace {
 Machine* current = nullptr;

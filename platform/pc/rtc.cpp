@@ -1,4 +1,4 @@
-#include "rtc.h"
+#include "pc/rtc.h"
 
 namespace {
 std::uint8_t bcd(int v) { return std::uint8_t((v / 10) << 4 | (v % 10)); }

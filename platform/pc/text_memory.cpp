@@ -1,4 +1,4 @@
-#include "text_memory.h"
+#include "pc/text_memory.h"
 
 void TextMemory::fill_blank(std::uint8_t attribute) {
     for (std::size_t i = 0; i < bytes.size(); i += 2) {

@@ -1,4 +1,4 @@
-#include "card_memory.h"
+#include "soundkit/card_memory.h"
 
 namespace {
 constexpr std::size_t alignment = 32;

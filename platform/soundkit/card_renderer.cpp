@@ -1,4 +1,4 @@
-#include "card_renderer.h"
+#include "soundkit/card_renderer.h"
 
 #include <libopenmpt/libopenmpt.hpp>
 

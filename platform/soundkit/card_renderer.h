@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio_ring.h"
+#include "audio/audio_ring.h"
 
 struct CardCharacter {
     int rate = 44100;           // the rate the card mixes at

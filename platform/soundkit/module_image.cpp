@@ -1,9 +1,9 @@
-#include "module_image.h"
+#include "soundkit/module_image.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "little_endian.h"
+#include "pc/little_endian.h"
 
 namespace {
 

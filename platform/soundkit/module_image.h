@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-#include "music_module.h"
+#include "soundkit/music_module.h"
 
 // `samples` answers the converted bytes of an instrument, or nullptr.
 std::vector<std::uint8_t> module_image(const MusicModule& module, std::uint8_t amplification,

@@ -1,17 +1,17 @@
 // The sound kit's operations over libopenmpt and the machine's sound output.
 // The kit keeps its state for the whole run, as a driver in memory would.
-#include "sound_kit.h"
+#include "soundkit/sound_kit.h"
 
 #include <algorithm>
 #include <exception>
 #include <memory>
 
-#include "audio_output.h"
-#include "card_memory.h"
-#include "card_renderer.h"
-#include "machine.h"
-#include "module_image.h"
-#include "sound_kit_state.h"
+#include "audio/audio_output.h"
+#include "soundkit/card_memory.h"
+#include "soundkit/card_renderer.h"
+#include "pc/machine.h"
+#include "soundkit/module_image.h"
+#include "soundkit/sound_kit_state.h"
 
 namespace {
 // The kit renders ahead until the output holds this much music, so a late

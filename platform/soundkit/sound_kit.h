@@ -9,8 +9,8 @@
 // operation but kit_init does nothing and kit_sample_storage answers 0.
 #include <cstdint>
 
-#include "music_module.h"
-#include "sound_card_config.h"
+#include "soundkit/music_module.h"
+#include "soundkit/sound_card_config.h"
 
 bool kit_init(const SoundCardConfig& config);
 void kit_done();

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "fault_run.h"
-#include "scenario.h"
-#include "scratch_dir.h"
+#include "tests/faults/fault_run.h"
+#include "tests/support/scenario.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 using faults::Bytes;

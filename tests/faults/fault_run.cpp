@@ -1,4 +1,4 @@
-#include "fault_run.h"
+#include "tests/faults/fault_run.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -9,9 +9,9 @@
 #include <atomic>
 #include <string>
 
-#include "fault_run.h"
-#include "live_support.h"
-#include "scratch_dir.h"
+#include "tests/faults/fault_run.h"
+#include "tests/frontend/live_support.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 using faults::Bytes;

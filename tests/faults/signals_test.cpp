@@ -10,9 +10,9 @@
 #include <chrono>
 #include <thread>
 
-#include "fault_run.h"
-#include "scenario.h"
-#include "scratch_dir.h"
+#include "tests/faults/fault_run.h"
+#include "tests/support/scenario.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 using faults::Bytes;

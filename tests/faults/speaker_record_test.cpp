@@ -3,9 +3,9 @@
 // BEL bytes, which nothing but a sound output on machine time takes away.
 #include <gtest/gtest.h>
 
-#include "audio_output.h"
-#include "console.h"
-#include "machine_fixture.h"
+#include "audio/audio_output.h"
+#include "console/console.h"
+#include "tests/support/machine_fixture.h"
 
 TEST_F(MachineTest, ManyBeepsWithoutASoundOutputKeepABoundedRecord) {
     for (int beep = 0; beep < 50000; ++beep) {

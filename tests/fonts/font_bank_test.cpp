@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "builtin_font.h"
-#include "font_bank.h"
+#include "pc/builtin_font.h"
+#include "tools/fontbank/bank_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "glyph_text.h"
+#include "tools/fontconv/glyph_text.h"
 
 TEST(GlyphText, ReadsHeadersRowsCommentsAndBlankLines) {
     const std::string text =

@@ -5,8 +5,8 @@
 
 #include <stdexcept>
 
-#include "builtin_font.h"
-#include "pcf_font.h"
+#include "pc/builtin_font.h"
+#include "tools/fontconv/pcf_font.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "console.h"
-#include "program.h"
+#include "console/console.h"
+#include "host/program.h"
 
 namespace {
 void probe() {

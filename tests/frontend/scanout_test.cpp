@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "machine_fixture.h"
-#include "png_reader.h"
-#include "png_writer.h"
-#include "scanout.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/frontend/png_reader.h"
+#include "video/png_writer.h"
+#include "video/scanout.h"
 
 namespace {
 using Pixels = std::vector<std::uint32_t>;

@@ -1,8 +1,8 @@
 // The screen handed to the host terminal when a program ends.
 #include <gtest/gtest.h>
 
-#include "machine_fixture.h"
-#include "screen_handoff.h"
+#include "tests/support/machine_fixture.h"
+#include "host/screen_handoff.h"
 
 namespace {
 using ScreenHandoff = MachineTest;

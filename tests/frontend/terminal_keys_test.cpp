@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal_keys.h"
+#include "frontends/terminal/terminal_keys.h"
 
 namespace {
 constexpr std::uint64_t ms = 1'000'000;

@@ -8,9 +8,9 @@
 #include <atomic>
 #include <string>
 
-#include "live_support.h"
-#include "scenario.h"
-#include "scratch_dir.h"
+#include "tests/frontend/live_support.h"
+#include "tests/support/scenario.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 using live::quoted;

@@ -6,8 +6,8 @@
 #include <regex>
 #include <string>
 
-#include "machine_fixture.h"
-#include "terminal_writer.h"
+#include "tests/support/machine_fixture.h"
+#include "frontends/terminal/terminal_writer.h"
 
 namespace {
 class TerminalWriter : public MachineTest {

@@ -11,10 +11,10 @@
 #include <set>
 #include <string>
 
-#include "live_support.h"
-#include "png_reader.h"
-#include "scenario.h"
-#include "scratch_dir.h"
+#include "tests/frontend/live_support.h"
+#include "tests/frontend/png_reader.h"
+#include "tests/support/scenario.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 using live::quoted;

@@ -2,7 +2,7 @@
 // answers kept for the run, and the prize code once five are right.
 #include <gtest/gtest.h>
 
-#include "screen_test_support.h"
+#include "tests/menus/screen_test_support.h"
 
 namespace {
 const std::string open_competition = "End Up Enter";

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "screen_test_support.h"
+#include "tests/menus/screen_test_support.h"
 
 namespace {
 struct Screen {

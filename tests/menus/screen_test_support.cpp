@@ -1,6 +1,6 @@
-#include "screen_test_support.h"
+#include "tests/menus/screen_test_support.h"
 
-#include "cp437.h"
+#include "video/cp437.h"
 
 namespace {
 // The next code point of UTF-8 text starting at i; i moves past it.

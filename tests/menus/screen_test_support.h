@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "scenario.h"
-#include "scratch_dir.h"
+#include "tests/support/scenario.h"
+#include "tests/support/scratch_dir.h"
 
 // Row r (1-25) of a snapshot: 80 code page 437 bytes.
 std::string screen_row(const nlohmann::json& snap, int r);

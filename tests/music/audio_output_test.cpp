@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "audio_output.h"
-#include "console.h"
-#include "machine_fixture.h"
-#include "scratch_dir.h"
+#include "audio/audio_output.h"
+#include "console/console.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 TEST(AudioRing, KeepsOrderAcrossTheWrapAndDropsWhatIsQueued) {
     AudioRing ring(8);

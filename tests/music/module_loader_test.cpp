@@ -2,11 +2,11 @@
 // belongs, and nothing left taken or open afterwards.
 #include <gtest/gtest.h>
 
-#include "memory.h"
-#include "module_loader.h"
-#include "music_fixture.h"
-#include "sound_kit_state.h"
-#include "test_modules.h"
+#include "console/memory.h"
+#include "zine/music/module_loader.h"
+#include "tests/music/music_fixture.h"
+#include "soundkit/sound_kit_state.h"
+#include "tests/music/test_modules.h"
 
 using namespace test_modules;
 

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "audio_output.h"
-#include "machine_fixture.h"
-#include "scratch_dir.h"
-#include "sound_card_config.h"
-#include "sound_kit.h"
-#include "timer_service.h"
+#include "audio/audio_output.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/support/scratch_dir.h"
+#include "soundkit/sound_card_config.h"
+#include "soundkit/sound_kit.h"
+#include "zine/music/timer_service.h"
 
 class MusicTest : public MachineTest {
 protected:

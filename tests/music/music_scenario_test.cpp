@@ -6,9 +6,9 @@
 #include <cstring>
 #include <iostream>
 
-#include "scenario.h"
-#include "scratch_dir.h"
-#include "test_modules.h"
+#include "tests/support/scenario.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/music/test_modules.h"
 
 namespace {
 class MusicRun : public ::testing::Test {

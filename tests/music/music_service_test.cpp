@@ -7,12 +7,12 @@
 #include <functional>
 #include <iostream>
 
-#include "memory.h"
-#include "module_loader.h"
-#include "music_fixture.h"
-#include "music_service.h"
-#include "sound_kit_state.h"
-#include "test_modules.h"
+#include "console/memory.h"
+#include "zine/music/module_loader.h"
+#include "tests/music/music_fixture.h"
+#include "zine/music/music_service.h"
+#include "soundkit/sound_kit_state.h"
+#include "tests/music/test_modules.h"
 
 using namespace test_modules;
 

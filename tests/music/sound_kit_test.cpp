@@ -6,12 +6,12 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <sstream>
 
-#include "memory.h"
-#include "module_image.h"
-#include "module_loader.h"
-#include "music_fixture.h"
-#include "sound_kit_state.h"
-#include "test_modules.h"
+#include "console/memory.h"
+#include "soundkit/module_image.h"
+#include "zine/music/module_loader.h"
+#include "tests/music/music_fixture.h"
+#include "soundkit/sound_kit_state.h"
+#include "tests/music/test_modules.h"
 
 using namespace test_modules;
 

@@ -1,4 +1,4 @@
-#include "test_modules.h"
+#include "tests/music/test_modules.h"
 
 #include <cstring>
 #include <fstream>

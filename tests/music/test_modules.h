@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dsmf_song.h"
+#include "tools/dsmf/dsmf_song.h"
 
 using Bytes = std::vector<std::uint8_t>;
 

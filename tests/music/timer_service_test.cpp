@@ -2,9 +2,9 @@
 // on machine time.
 #include <gtest/gtest.h>
 
-#include "console.h"
-#include "machine_fixture.h"
-#include "timer_service.h"
+#include "console/console.h"
+#include "tests/support/machine_fixture.h"
+#include "zine/music/timer_service.h"
 
 namespace {
 int ticks = 0;

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "layout_rules.h"
-#include "pic_reader.h"
+#include "tools/picc/layout_rules.h"
+#include "tools/picc/pic_reader.h"
 
 namespace {
 

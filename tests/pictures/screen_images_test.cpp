@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen_images.h"
+#include "issue/pictures/screen_images.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "dos_clock.h"
-#include "dos_files.h"
-#include "dos_heap.h"
-#include "scratch_dir.h"
+#include "pc/dos_clock.h"
+#include "pc/dos_files.h"
+#include "pc/dos_heap.h"
+#include "tests/support/scratch_dir.h"
 
 TEST(DosFiles, AnswersDosErrorNumbers) {
     ScratchDir dir;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "key_script.h"
-#include "options.h"
+#include "frontends/key_script.h"
+#include "frontends/options.h"
 
 TEST(KeyScript, ParsesKeysTextCodesWaitsAndSnaps) {
     KeyScriptResult r = parse_key_script("Enter Up \"a\\\"b\\\\\" char:200 wait:15 snap Ctrl-Break");

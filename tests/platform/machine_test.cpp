@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "frame_clock.h"
-#include "machine_fixture.h"
+#include "pc/frame_clock.h"
+#include "tests/support/machine_fixture.h"
 
 using MachineDevices = MachineTest;
 

@@ -17,8 +17,8 @@
 #include <map>
 #include <sstream>
 
-#include "article_library.h"
-#include "reader_fixture.h"
+#include "zine/reader/article_library.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace {
 

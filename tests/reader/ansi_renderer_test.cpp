@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "reader_fixture.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace {
 

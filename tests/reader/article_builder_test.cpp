@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "article_library.h"
-#include "article_sources.h"
-#include "library_check.h"
-#include "scratch_dir.h"
+#include "zine/reader/article_library.h"
+#include "tools/articles/article_sources.h"
+#include "tools/articles/library_check.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "article_library.h"
-#include "reader_fixture.h"
-#include "runtime.h"
+#include "zine/reader/article_library.h"
+#include "tests/reader/reader_fixture.h"
+#include "console/runtime.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "console.h"
-#include "reader_fixture.h"
-#include "viewer.h"
+#include "console/console.h"
+#include "tests/reader/reader_fixture.h"
+#include "zine/reader/viewer.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "choice_list.h"
-#include "frame_clock.h"
-#include "machine_fixture.h"
-#include "screen_drawing.h"
-#include "setup_lists.h"
+#include "setup/choice_list.h"
+#include "pc/frame_clock.h"
+#include "tests/support/machine_fixture.h"
+#include "setup/screen_drawing.h"
+#include "setup/setup_lists.h"
 
 namespace {
 // Cell access in the setup program's own 0-based coordinates.

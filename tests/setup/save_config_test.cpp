@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "machine_fixture.h"
-#include "save_config.h"
-#include "scratch_dir.h"
+#include "tests/support/machine_fixture.h"
+#include "setup/save_config.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "scenario.h"
-#include "scratch_dir.h"
+#include "tests/support/scenario.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;

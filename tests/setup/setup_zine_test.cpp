@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "scenario.h"
-#include "scratch_dir.h"
+#include "tests/support/scenario.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 const std::string ask_for_setup = "Please run SETUP.EXE to configure.";

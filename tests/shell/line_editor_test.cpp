@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "line_editor.h"
-#include "machine_fixture.h"
-#include "probe_host.h"
+#include "zine/shell/line_editor.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/shell/probe_host.h"
 
 namespace {
 constexpr int left = 0x4B00, right = 0x4D00, home = 0x4700, end = 0x4F00, ins = 0x5200, del = 0x5300,

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "machine_fixture.h"
-#include "memory.h"
-#include "menu_box.h"
-#include "probe_host.h"
+#include "tests/support/machine_fixture.h"
+#include "console/memory.h"
+#include "zine/shell/menu_box.h"
+#include "tests/shell/probe_host.h"
 
 namespace {
 constexpr int up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D00, home = 0x4700, end = 0x4F00,

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "issue_state.h"
-#include "machine_fixture.h"
-#include "presentation.h"
-#include "probe_host.h"
+#include "zine/shell/issue_state.h"
+#include "tests/support/machine_fixture.h"
+#include "zine/shell/presentation.h"
+#include "tests/shell/probe_host.h"
 
 namespace {
 class PresentationTest : public MachineTest {

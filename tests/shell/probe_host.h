@@ -5,7 +5,7 @@
 #include <deque>
 #include <functional>
 
-#include "machine.h"
+#include "pc/machine.h"
 
 class ProbeHost : public MachineHost {
 public:

@@ -5,8 +5,8 @@
 
 #include <ctime>
 
-#include "console.h"
-#include "machine.h"
+#include "console/console.h"
+#include "pc/machine.h"
 
 class MachineTest : public ::testing::Test {
 protected:

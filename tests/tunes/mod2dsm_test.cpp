@@ -7,10 +7,10 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <sstream>
 
-#include "dsmf_song.h"
-#include "mod_file.h"
-#include "mod_to_dsmf.h"
-#include "module_probe.h"
+#include "tools/dsmf/dsmf_song.h"
+#include "tools/mod2dsm/mod_file.h"
+#include "tools/mod2dsm/mod_to_dsmf.h"
+#include "tests/tunes/module_probe.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "module_probe.h"
+#include "tests/tunes/module_probe.h"
 
 #include <algorithm>
 #include <cmath>

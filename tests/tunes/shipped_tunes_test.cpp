@@ -9,7 +9,7 @@
 #include <mikmod.h>
 #include <sstream>
 
-#include "module_probe.h"
+#include "tests/tunes/module_probe.h"
 
 namespace {
 

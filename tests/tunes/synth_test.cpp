@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "dsmf_song.h"
-#include "module_probe.h"
-#include "synth.h"
-#include "tune_compiler.h"
+#include "tools/dsmf/dsmf_song.h"
+#include "tests/tunes/module_probe.h"
+#include "tools/tunec/synth.h"
+#include "tools/tunec/tune_compiler.h"
 
 namespace {
 

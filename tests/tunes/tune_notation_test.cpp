@@ -2,8 +2,8 @@
 // mistakes are reported.
 #include <gtest/gtest.h>
 
-#include "cell_syntax.h"
-#include "tune_compiler.h"
+#include "tools/tunec/cell_syntax.h"
+#include "tools/tunec/tune_compiler.h"
 
 namespace {
 

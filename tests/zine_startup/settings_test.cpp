@@ -1,13 +1,13 @@
 // The settings file's byte operations, each tested at once.
 #include <gtest/gtest.h>
 
-#include "dos_files.h"
-#include "font_bank.h"
-#include "issue_state.h"
-#include "machine_fixture.h"
-#include "runtime.h"
-#include "scratch_dir.h"
-#include "settings.h"
+#include "pc/dos_files.h"
+#include "zine/reader/font_bank.h"
+#include "zine/shell/issue_state.h"
+#include "tests/support/machine_fixture.h"
+#include "console/runtime.h"
+#include "tests/support/scratch_dir.h"
+#include "zine/shell/settings.h"
 
 using Settings = MachineTest;
 

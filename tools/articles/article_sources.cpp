@@ -1,4 +1,4 @@
-#include "article_sources.h"
+#include "tools/articles/article_sources.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cp437.h"
+#include "tools/picc/cp437.h"
 
 namespace {
 

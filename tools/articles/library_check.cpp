@@ -1,14 +1,14 @@
-#include "library_check.h"
+#include "tools/articles/library_check.h"
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
-#include "ansi_renderer.h"
-#include "article_library.h"
-#include "console.h"
-#include "machine.h"
-#include "runtime.h"
+#include "zine/reader/ansi_renderer.h"
+#include "zine/reader/article_library.h"
+#include "console/console.h"
+#include "pc/machine.h"
+#include "console/runtime.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // count draws the same page as loading its lines alone to their end.
 #include <string>
 
-#include "article_sources.h"
+#include "tools/articles/article_sources.h"
 
 struct ArticleCheck {
     bool ok = true;

@@ -15,9 +15,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "article_library.h"
-#include "article_sources.h"
-#include "library_check.h"
+#include "zine/reader/article_library.h"
+#include "tools/articles/article_sources.h"
+#include "tools/articles/library_check.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // Reading a RIFF "DSMF" module back into a Song, strictly: the tools use it
 // to check that what they wrote has exactly the layout the players expect.
-#include "dsmf_song.h"
+#include "tools/dsmf/dsmf_song.h"
 
 #include <cstring>
 #include <stdexcept>

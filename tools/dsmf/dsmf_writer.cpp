@@ -1,7 +1,7 @@
 // Serialising a Song into the RIFF "DSMF" layout: "RIFF", size, "DSMF", one
 // 192-byte SONG chunk, the INST chunks (64-byte header + sample bytes), then
 // the PATT chunks (length word + packed rows). Everything little-endian.
-#include "dsmf_song.h"
+#include "tools/dsmf/dsmf_song.h"
 
 #include <stdexcept>
 

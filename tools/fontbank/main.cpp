@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "builtin_font.h"
-#include "font_bank.h"
-#include "glyph_text.h"
-#include "preview.h"
+#include "pc/builtin_font.h"
+#include "tools/fontbank/bank_file.h"
+#include "tools/fontconv/glyph_text.h"
+#include "tools/fontbank/preview.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "preview.h"
+#include "tools/fontbank/preview.h"
 
 #include <png.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "font_bank.h"
+#include "tools/fontbank/bank_file.h"
 
 // Each font gets a table of its 256 glyphs followed by the sample lines
 // (code page 437 bytes). Throws std::runtime_error when the file cannot be written.

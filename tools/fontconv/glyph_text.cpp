@@ -1,4 +1,4 @@
-#include "glyph_text.h"
+#include "tools/fontconv/glyph_text.h"
 
 #include <cctype>
 #include <fstream>

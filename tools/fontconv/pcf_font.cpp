@@ -1,4 +1,4 @@
-#include "pcf_font.h"
+#include "tools/fontconv/pcf_font.h"
 
 #include <zlib.h>
 

@@ -5,9 +5,9 @@
 #include <iostream>
 #include <iterator>
 
-#include "dsmf_song.h"
-#include "mod_file.h"
-#include "mod_to_dsmf.h"
+#include "tools/dsmf/dsmf_song.h"
+#include "tools/mod2dsm/mod_file.h"
+#include "tools/mod2dsm/mod_to_dsmf.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

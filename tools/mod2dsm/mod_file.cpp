@@ -1,4 +1,4 @@
-#include "mod_file.h"
+#include "tools/mod2dsm/mod_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "mod_to_dsmf.h"
+#include "tools/mod2dsm/mod_to_dsmf.h"
 
 #include <algorithm>
 #include <cmath>

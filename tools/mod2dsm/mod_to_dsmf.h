@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dsmf_song.h"
-#include "mod_file.h"
+#include "tools/dsmf/dsmf_song.h"
+#include "tools/mod2dsm/mod_file.h"
 
 namespace mod2dsm {
 

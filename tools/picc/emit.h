@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "picture.h"
+#include "tools/picc/picture.h"
 
 // Defines each picture as the ScreenImage that screen_images.h declares.
 std::string generate_cpp(const std::vector<Picture>& pictures);

@@ -1,10 +1,10 @@
-#include "layout_rules.h"
+#include "tools/picc/layout_rules.h"
 
 #include <cstdio>
 #include <functional>
 #include <set>
 
-#include "cp437.h"
+#include "tools/picc/cp437.h"
 
 namespace {
 

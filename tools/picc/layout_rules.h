@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "picture.h"
+#include "tools/picc/picture.h"
 
 // Rows the named picture must have, or 0 when no picture of that name exists.
 int required_rows(std::string_view picture_name);

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "emit.h"
-#include "layout_rules.h"
-#include "pic_reader.h"
+#include "tools/picc/emit.h"
+#include "tools/picc/layout_rules.h"
+#include "tools/picc/pic_reader.h"
 
 namespace {
 

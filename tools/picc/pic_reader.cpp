@@ -1,4 +1,4 @@
-#include "pic_reader.h"
+#include "tools/picc/pic_reader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <sstream>
 
-#include "cp437.h"
+#include "tools/picc/cp437.h"
 
 namespace {
 

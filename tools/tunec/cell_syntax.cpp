@@ -1,4 +1,4 @@
-#include "cell_syntax.h"
+#include "tools/tunec/cell_syntax.h"
 
 #include <cctype>
 #include <stdexcept>

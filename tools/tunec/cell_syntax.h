@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "dsmf_song.h"
+#include "tools/dsmf/dsmf_song.h"
 
 namespace tunec {
 

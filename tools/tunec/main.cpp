@@ -5,8 +5,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "dsmf_song.h"
-#include "tune_compiler.h"
+#include "tools/dsmf/dsmf_song.h"
+#include "tools/tunec/tune_compiler.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

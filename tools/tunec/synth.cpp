@@ -7,7 +7,7 @@
 // Sustained sounds loop: every oscillator is tuned so that it completes a
 // whole number of cycles inside the loop, and the loop starts only after the
 // envelope, the sweep and the filters have settled, so the seam is silent.
-#include "synth.h"
+#include "tools/tunec/synth.h"
 
 #include <algorithm>
 #include <cctype>

@@ -34,7 +34,7 @@
 //                               row as "---")
 //
 //   order intro verse*2 fill    the play order (patterns by name, *N repeats)
-#include "tune_compiler.h"
+#include "tools/tunec/tune_compiler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -44,8 +44,8 @@
 #include <set>
 #include <sstream>
 
-#include "cell_syntax.h"
-#include "synth.h"
+#include "tools/tunec/cell_syntax.h"
+#include "tools/tunec/synth.h"
 
 namespace tunec {
 namespace {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "dsmf_song.h"
+#include "tools/dsmf/dsmf_song.h"
 
 namespace tunec {
 

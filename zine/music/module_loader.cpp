@@ -1,14 +1,14 @@
 // The module loader: chunk by chunk through the RIFF container, everything
 // taken from the DOS heap so that a full heap is a reported failure.
-#include "module_loader.h"
+#include "zine/music/module_loader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "machine.h"
-#include "memory.h"
-#include "sound_kit.h"
+#include "pc/machine.h"
+#include "console/memory.h"
+#include "soundkit/sound_kit.h"
 
 std::uint16_t last_load_error = 0;
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "music_module.h"
+#include "soundkit/music_module.h"
 
 namespace load_error {
 constexpr std::uint16_t no_memory = 1;

@@ -3,13 +3,13 @@
 // timer service together in fixed orders: the timer hook goes in only after
 // the module plays, and on the way out the module stops first, the hook
 // comes out next and the kit closes last, so the kit is never polled closed.
-#include "music_service.h"
+#include "zine/music/music_service.h"
 
-#include "console.h"
-#include "module_loader.h"
-#include "sound_config.h"
-#include "sound_kit.h"
-#include "timer_service.h"
+#include "console/console.h"
+#include "zine/music/module_loader.h"
+#include "zine/music/sound_config.h"
+#include "soundkit/sound_kit.h"
+#include "zine/music/timer_service.h"
 
 std::string current_tune_file = "mq-03.001";
 std::string current_tune_title = "Underwater (c) Ostervanne";

@@ -1,6 +1,6 @@
-#include "sound_config.h"
+#include "zine/music/sound_config.h"
 
-#include "machine.h"
+#include "pc/machine.h"
 
 bool read_sound_config(SoundCardConfig& config) {
     DosResult opened = pc().files.open(sound_config_file_name, DosOpenMode::read);

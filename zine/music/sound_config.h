@@ -1,5 +1,5 @@
 #pragma once
-#include "sound_card_config.h"
+#include "soundkit/sound_card_config.h"
 
 // Fills `config` from "SOUND.CFG"; answers true when the configuration is
 // missing (no file, unreadable, or fewer than 8 bytes). Nothing is validated.

@@ -1,8 +1,8 @@
-#include "startup_duties.h"
+#include "zine/music/startup_duties.h"
 
-#include "console.h"
-#include "machine.h"
-#include "memory.h"
+#include "console/console.h"
+#include "pc/machine.h"
+#include "console/memory.h"
 
 bool check_processor() {
     if (pc().cpu_class < 386) {

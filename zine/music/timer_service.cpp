@@ -2,12 +2,12 @@
 // 0x43, data port 0x40, input clock 1193182 Hz), the 8259 interrupt
 // controller (end of interrupt: 0x20 to port 0x20) and the MC146818
 // real-time clock (index port 0x70, data port 0x71, BCD values).
-#include "timer_service.h"
+#include "zine/music/timer_service.h"
 
 #include <atomic>
 
-#include "console.h"
-#include "machine.h"
+#include "console/console.h"
+#include "pc/machine.h"
 
 namespace {
 constexpr std::uint32_t timer_input_hz = 1193182;

@@ -1,8 +1,8 @@
-#include "ansi_renderer.h"
+#include "zine/reader/ansi_renderer.h"
 
 #include <algorithm>
 
-#include "console.h"
+#include "console/console.h"
 
 AnsiRenderer ansi;
 

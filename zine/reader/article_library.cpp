@@ -1,12 +1,12 @@
-#include "article_library.h"
+#include "zine/reader/article_library.h"
 
 #include <array>
 #include <cstring>
 #include <string_view>
 
-#include "ansi_renderer.h"
-#include "checked_file.h"
-#include "console.h"
+#include "zine/reader/ansi_renderer.h"
+#include "console/checked_file.h"
+#include "console/console.h"
 
 namespace {
 

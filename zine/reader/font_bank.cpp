@@ -1,9 +1,9 @@
-#include "font_bank.h"
+#include "zine/reader/font_bank.h"
 
 #include <array>
 
-#include "checked_file.h"
-#include "console.h"
+#include "console/checked_file.h"
+#include "console/console.h"
 
 std::uint16_t current_font = 0;
 

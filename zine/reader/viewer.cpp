@@ -1,10 +1,10 @@
-#include "viewer.h"
+#include "zine/reader/viewer.h"
 
 #include <algorithm>
 
-#include "ansi_renderer.h"
-#include "console.h"
-#include "font_bank.h"
+#include "zine/reader/ansi_renderer.h"
+#include "console/console.h"
+#include "zine/reader/font_bank.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // push, friction slows every third frame and both ends of the article bounce.
 #include <cstdint>
 
-#include "article_library.h"
+#include "zine/reader/article_library.h"
 
 // Shows one article until Esc, then puts the text mode and font back.
 void view_article(const ArticleRef& ref);

@@ -1,11 +1,11 @@
-#include "competition.h"
+#include "zine/shell/competition.h"
 
 #include <string_view>
 
-#include "console.h"
-#include "line_editor.h"
-#include "presentation.h"
-#include "screen_images.h"
+#include "console/console.h"
+#include "zine/shell/line_editor.h"
+#include "zine/shell/presentation.h"
+#include "issue/pictures/screen_images.h"
 
 AnswerSet answers;
 std::int16_t correct_answers = 0;

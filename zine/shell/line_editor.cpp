@@ -1,7 +1,7 @@
-#include "line_editor.h"
+#include "zine/shell/line_editor.h"
 
-#include "console.h"
-#include "presentation.h"
+#include "console/console.h"
+#include "zine/shell/presentation.h"
 
 bool insert_mode = true;
 

@@ -1,18 +1,18 @@
 // Start-up, main menu and shutdown of the magazine, in their fixed order.
-#include "main_sequence.h"
+#include "zine/shell/main_sequence.h"
 
-#include "ansi_renderer.h"
-#include "console.h"
-#include "font_bank.h"
-#include "issue_state.h"
-#include "memory.h"
-#include "menu_screens.h"
-#include "music_service.h"
-#include "presentation.h"
-#include "runtime.h"
-#include "screen_images.h"
-#include "settings.h"
-#include "startup_duties.h"
+#include "zine/reader/ansi_renderer.h"
+#include "console/console.h"
+#include "zine/reader/font_bank.h"
+#include "zine/shell/issue_state.h"
+#include "console/memory.h"
+#include "zine/shell/menu_screens.h"
+#include "zine/music/music_service.h"
+#include "zine/shell/presentation.h"
+#include "console/runtime.h"
+#include "issue/pictures/screen_images.h"
+#include "zine/shell/settings.h"
+#include "zine/music/startup_duties.h"
 
 std::uint8_t run_count = 0;
 std::uint16_t fading_flag = 0;

@@ -1,11 +1,11 @@
-#include "menu_box.h"
+#include "zine/shell/menu_box.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "console.h"
-#include "memory.h"
+#include "console/console.h"
+#include "console/memory.h"
 
 namespace {
 constexpr std::uint8_t normal_attribute = 0x01;     // blue on black

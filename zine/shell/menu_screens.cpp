@@ -1,15 +1,15 @@
-#include "menu_screens.h"
+#include "zine/shell/menu_screens.h"
 
 #include <string>
 
-#include "competition.h"
-#include "console.h"
-#include "font_bank.h"
-#include "issue_state.h"
-#include "menu_box.h"
-#include "music_service.h"
-#include "presentation.h"
-#include "viewer.h"
+#include "zine/shell/competition.h"
+#include "console/console.h"
+#include "zine/reader/font_bank.h"
+#include "zine/shell/issue_state.h"
+#include "zine/shell/menu_box.h"
+#include "zine/music/music_service.h"
+#include "zine/shell/presentation.h"
+#include "zine/reader/viewer.h"
 
 namespace {
 // One box serves every screen: each pass initialises it anew, which releases

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "screen_image.h"
+#include "issue/pictures/screen_image.h"
 
 struct MenuScreen;
 

@@ -1,8 +1,8 @@
 // The ten menu screens of the issue as constant data: labels exactly as the
 // reader sees them (the menu box pads each to its width), and what every
 // entry does.
-#include "menu_screens.h"
-#include "screen_images.h"
+#include "zine/shell/menu_screens.h"
+#include "issue/pictures/screen_images.h"
 
 namespace {
 constexpr EntryAction action(EntryAction::Kind kind, const MenuScreen* screen = nullptr, std::string_view text = {},

@@ -1,8 +1,8 @@
-#include "presentation.h"
+#include "zine/shell/presentation.h"
 
 #include <cstring>
 
-#include "issue_state.h"
+#include "zine/shell/issue_state.h"
 
 DacPalette working_palette{};
 DacPalette saved_palette{};

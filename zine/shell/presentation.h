@@ -1,8 +1,8 @@
 #pragma once
 // How the magazine's screens look: the pictures copied to the top rows, the
 // palette black-out and 64-step fade-in, and the three cursor shapes.
-#include "console.h"
-#include "screen_image.h"
+#include "console/console.h"
+#include "issue/pictures/screen_image.h"
 
 extern DacPalette working_palette;
 extern DacPalette saved_palette;

@@ -1,8 +1,8 @@
-#include "settings.h"
+#include "zine/shell/settings.h"
 
-#include "checked_file.h"
-#include "font_bank.h"
-#include "issue_state.h"
+#include "console/checked_file.h"
+#include "zine/reader/font_bank.h"
+#include "zine/shell/issue_state.h"
 
 void read_settings() {
     CheckedFile f = checked_open(settings_file_name, DosOpenMode::read_write);

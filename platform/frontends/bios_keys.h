@@ -5,7 +5,7 @@
 // translate their host's keys through these tables.
 #include <optional>
 
-#include "bios_keyboard.h"
+#include "pc/bios_keyboard.h"
 
 enum class PcKey {
     esc, enter, backspace, tab,

@@ -1,10 +1,10 @@
-#include "screen_handoff.h"
+#include "host/screen_handoff.h"
 
 #include <cstdio>
 
-#include "cp437.h"
-#include "machine.h"
-#include "scanout.h"
+#include "video/cp437.h"
+#include "pc/machine.h"
+#include "video/scanout.h"
 
 namespace {
 void append_colour(std::string& out, const Machine& m, int colour, bool background) {

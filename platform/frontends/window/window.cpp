@@ -10,15 +10,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bios_keys.h"
-#include "frame_clock.h"
-#include "frontend.h"
-#include "machine.h"
-#include "options.h"
-#include "png_writer.h"
-#include "scanout.h"
-#include "screenshot_name.h"
-#include "window_layout.h"
+#include "frontends/bios_keys.h"
+#include "pc/frame_clock.h"
+#include "frontends/frontend.h"
+#include "pc/machine.h"
+#include "frontends/options.h"
+#include "video/png_writer.h"
+#include "video/scanout.h"
+#include "frontends/screenshot_name.h"
+#include "frontends/window/window_layout.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -1,8 +1,8 @@
-#include "window_layout.h"
+#include "frontends/window/window_layout.h"
 
 #include <algorithm>
 
-#include "scanout.h"
+#include "video/scanout.h"
 
 namespace {
 // The largest rectangle of aspect aw:ah inside w x h, centred.

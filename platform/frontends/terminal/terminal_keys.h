@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bios_keyboard.h"
+#include "pc/bios_keyboard.h"
 
 struct TerminalKey {
     enum Kind { key, stop } kind = key;  // stop: Ctrl+C

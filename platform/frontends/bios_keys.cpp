@@ -1,9 +1,9 @@
-#include "bios_keys.h"
+#include "frontends/bios_keys.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "cp437.h"
+#include "video/cp437.h"
 
 namespace {
 // Scan codes of the US keyboard's character keys, unshifted and shifted.

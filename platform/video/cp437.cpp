@@ -1,4 +1,4 @@
-#include "cp437.h"
+#include "video/cp437.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // once (colours, glyph, blink, cursor), then its scan lines are expanded
 // with a table of 8-pixel masks, so the inner loop is branch-free selects
 // the compiler turns into vector code.
-#include "scanout.h"
+#include "video/scanout.h"
 
 #define XXH_INLINE_ALL  // header-only: the hash is inlined into the per-frame check
 #include <xxhash.h>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine.h"
+#include "pc/machine.h"
 
 namespace {
 constexpr int cells_per_row = 80;

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "frontends/options.h"
 
 #include <fstream>
 #include <sstream>

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <vector>
 
-#include "frontend.h"
-#include "machine.h"
-#include "options.h"
-#include "png_writer.h"
-#include "scanout.h"
-#include "snapshot.h"
+#include "frontends/frontend.h"
+#include "pc/machine.h"
+#include "frontends/options.h"
+#include "video/png_writer.h"
+#include "video/scanout.h"
+#include "frontends/headless/snapshot.h"
 
 namespace {
 class HeadlessFrontend : public Frontend {

@@ -1,9 +1,9 @@
-#include "snapshot.h"
+#include "frontends/headless/snapshot.h"
 
 #include <cstdio>
 
-#include "cp437.h"
-#include "machine.h"
+#include "video/cp437.h"
+#include "pc/machine.h"
 
 namespace {
 const char hex_digits[] = "0123456789ABCDEF";

@@ -1,11 +1,11 @@
-#include "terminal_writer.h"
+#include "frontends/terminal/terminal_writer.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "cp437.h"
-#include "machine.h"
-#include "scanout.h"
+#include "video/cp437.h"
+#include "pc/machine.h"
+#include "video/scanout.h"
 
 const char terminal_enter_sequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 const char terminal_leave_sequence[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";

@@ -1,17 +1,17 @@
-#include "program.h"
+#include "host/program.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
-#include "audio_output.h"
-#include "console.h"
-#include "frontend.h"
-#include "machine.h"
-#include "options.h"
-#include "runtime.h"
-#include "screen_handoff.h"
+#include "audio/audio_output.h"
+#include "console/console.h"
+#include "frontends/frontend.h"
+#include "pc/machine.h"
+#include "frontends/options.h"
+#include "console/runtime.h"
+#include "host/screen_handoff.h"
 
 namespace {
 constexpr int usage_exit = 64;

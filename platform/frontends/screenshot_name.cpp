@@ -1,4 +1,4 @@
-#include "screenshot_name.h"
+#include "frontends/screenshot_name.h"
 
 #include <fcntl.h>
 #include <unistd.h>

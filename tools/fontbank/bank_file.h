@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "glyph_text.h"
+#include "tools/fontconv/glyph_text.h"
 
 constexpr int kFontCount = 6;
 constexpr int kGlyphHeight = 14;

@@ -16,13 +16,13 @@
 #include <ctime>
 #include <optional>
 
-#include "frame_clock.h"
-#include "frontend.h"
-#include "machine.h"
-#include "options.h"
-#include "scanout.h"
-#include "terminal_keys.h"
-#include "terminal_writer.h"
+#include "pc/frame_clock.h"
+#include "frontends/frontend.h"
+#include "pc/machine.h"
+#include "frontends/options.h"
+#include "video/scanout.h"
+#include "frontends/terminal/terminal_keys.h"
+#include "frontends/terminal/terminal_writer.h"
 
 namespace {
 termios saved_termios;

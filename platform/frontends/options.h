@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "key_script.h"
+#include "frontends/key_script.h"
 
 struct PlatformOptions {
     enum class Mode { automatic, headless, window, terminal } mode = Mode::automatic;

@@ -1,10 +1,10 @@
-#include "terminal_keys.h"
+#include "frontends/terminal/terminal_keys.h"
 
 #include <algorithm>
 #include <optional>
 #include <string_view>
 
-#include "bios_keys.h"
+#include "frontends/bios_keys.h"
 
 namespace {
 constexpr char esc = 0x1B;

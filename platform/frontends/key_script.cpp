@@ -1,4 +1,4 @@
-#include "key_script.h"
+#include "frontends/key_script.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "font_bank.h"
+#include "tools/fontbank/bank_file.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "machine_host.h"
+#include "pc/machine_host.h"
 
 struct PlatformOptions;
 

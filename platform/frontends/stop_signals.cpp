@@ -1,6 +1,6 @@
 #include <csignal>
 
-#include "frontend.h"
+#include "frontends/frontend.h"
 
 namespace {
 volatile std::sig_atomic_t stop_signal = 0;
