@@ -30,6 +30,7 @@ run: all
 	cd $(BUILD)/magazine && ../bin/zine
 
 test: all
+	scripts/check-format.sh
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory asan-test
 	$(MAKE) --no-print-directory tidy

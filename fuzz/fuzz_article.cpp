@@ -13,11 +13,11 @@
 #include <cstdint>
 #include <string>
 
+#include "console/console.h"
+#include "console/runtime.h"
+#include "fuzz/fuzz_support.h"
 #include "zine/reader/ansi_renderer.h"
 #include "zine/reader/article_library.h"
-#include "console/console.h"
-#include "fuzz/fuzz_support.h"
-#include "console/runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Machine& m = fuzz_machine();

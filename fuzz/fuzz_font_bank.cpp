@@ -10,9 +10,9 @@
 #include <array>
 #include <cstdint>
 
-#include "zine/reader/font_bank.h"
-#include "fuzz/fuzz_support.h"
 #include "console/runtime.h"
+#include "fuzz/fuzz_support.h"
+#include "zine/reader/font_bank.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Machine& m = fuzz_machine();

@@ -15,8 +15,8 @@
 #include "audio/audio_output.h"
 #include "fuzz/fuzz_support.h"
 #include "soundkit/module_image.h"
-#include "zine/music/module_loader.h"
 #include "soundkit/sound_kit.h"
+#include "zine/music/module_loader.h"
 
 namespace {
 constexpr const char* module_file = "mq-03.001";

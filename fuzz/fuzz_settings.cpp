@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "console/runtime.h"
 #include "fuzz/fuzz_support.h"
 #include "zine/shell/issue_state.h"
-#include "console/runtime.h"
 #include "zine/shell/settings.h"
 
 namespace {

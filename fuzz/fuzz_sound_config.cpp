@@ -10,9 +10,9 @@
 
 #include "audio/audio_output.h"
 #include "fuzz/fuzz_support.h"
-#include "zine/music/sound_config.h"
 #include "soundkit/sound_kit.h"
 #include "soundkit/sound_kit_state.h"
+#include "zine/music/sound_config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Machine& m = fuzz_machine();

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
 #include "frontends/terminal/terminal_keys.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > 4096) return -1;

@@ -26,7 +26,8 @@ dsmf::Song song(int channels, int effects) {
     s.name = "seed";
     s.channels = channels;
     s.instruments = {instrument(64, true, dsmf::SampleStorage::kSigned),
-                     instrument(48, false, dsmf::SampleStorage::kDelta), instrument(0, false, dsmf::SampleStorage::kSigned)};
+                     instrument(48, false, dsmf::SampleStorage::kDelta),
+                     instrument(0, false, dsmf::SampleStorage::kSigned)};
     s.patterns.resize(2);
     for (int p = 0; p < 2; ++p)
         for (int row = 0; row < dsmf::kRowsPerPattern; row += 4)
@@ -45,7 +46,8 @@ dsmf::Song song(int channels, int effects) {
 
 void write(const std::string& path, const dsmf::Song& s) {
     auto bytes = dsmf::write_song(s);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 }  // namespace
 

@@ -6,7 +6,7 @@
 
 struct ChoiceList {
     const char* title;
-    std::uint16_t current;                // index of the highlighted entry, from 0
+    std::uint16_t current;               // index of the highlighted entry, from 0
     std::array<const char*, 8> entries;  // the entries are the slots before the first empty (null) one
 };
 

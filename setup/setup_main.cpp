@@ -41,8 +41,10 @@ void setup_main() {
     // the terminal when the program ends.
     set_video_mode(3);
     if (lists.main.current == main_save_and_exit) {
-        if (save_sound_config(config_from_lists(lists))) write_line("Setup file saved.");
-        else write_line("Umm, error saving SOUND.CFG file.");
+        if (save_sound_config(config_from_lists(lists)))
+            write_line("Setup file saved.");
+        else
+            write_line("Umm, error saving SOUND.CFG file.");
     } else {
         write_line("Setup aborted.");
     }

@@ -1,4 +1,4 @@
-#include "zine/shell/main_sequence.h"
 #include "host/program.h"
+#include "zine/shell/main_sequence.h"
 
 int main(int argc, char** argv) { return run_program(argc, argv, zine_main); }

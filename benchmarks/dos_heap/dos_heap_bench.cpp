@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include "audio/audio_output.h"
-#include "pc/machine.h"
 #include "console/memory.h"
-#include "zine/music/module_loader.h"
+#include "pc/machine.h"
 #include "soundkit/sound_kit.h"
+#include "zine/music/module_loader.h"
 
 namespace {
 void load_and_release(benchmark::State& state, const char* tune) {

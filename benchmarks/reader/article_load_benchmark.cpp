@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "zine/reader/ansi_renderer.h"
-#include "zine/reader/article_library.h"
 #include "console/console.h"
 #include "pc/machine.h"
+#include "zine/reader/ansi_renderer.h"
+#include "zine/reader/article_library.h"
 
 namespace {
 
@@ -18,7 +18,10 @@ void load_longest_article(benchmark::State& state) {
     attach_machine(&machine);
     console_init();
     ansi_init();
-    const ArticleRef nofrills{"\xFE" "NOFRILLS\xFE", 204};
+    const ArticleRef nofrills{
+        "\xFE"
+        "NOFRILLS\xFE",
+        204};
     for (auto _ : state) {
         load_article(nofrills);
         benchmark::DoNotOptimize(machine.text.bytes.data());

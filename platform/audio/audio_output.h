@@ -67,7 +67,7 @@ private:
     std::unique_ptr<Wav> wav_;
     std::vector<StereoFrame>* capture_ = nullptr;
     std::uint64_t played_ = 0;
-    std::size_t speaker_seen_ = 0;      // speaker changes already taken in
+    std::size_t speaker_seen_ = 0;  // speaker changes already taken in
     std::uint32_t speaker_hz_ = 0;
 };
 

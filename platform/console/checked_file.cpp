@@ -1,7 +1,7 @@
 #include "console/checked_file.h"
 
-#include "pc/machine.h"
 #include "console/runtime.h"
+#include "pc/machine.h"
 
 CheckedFile checked_open(const std::string& name, DosOpenMode mode, here where) {
     DosResult r = pc().files.open(name, mode);

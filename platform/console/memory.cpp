@@ -1,7 +1,7 @@
 #include "console/memory.h"
 
-#include "pc/machine.h"
 #include "console/runtime.h"
+#include "pc/machine.h"
 
 namespace {
 bool report_refusals = false;

@@ -23,7 +23,8 @@ std::uint8_t scan_of_char(char c) {
     if (c == ' ') return 0x39;
     for (const CharKeys& row : char_rows) {
         if (const char* p = std::strchr(row.plain, c); p && c) return std::uint8_t(row.first_scan + (p - row.plain));
-        if (const char* p = std::strchr(row.shifted, c); p && c) return std::uint8_t(row.first_scan + (p - row.shifted));
+        if (const char* p = std::strchr(row.shifted, c); p && c)
+            return std::uint8_t(row.first_scan + (p - row.shifted));
     }
     return 0;
 }
@@ -49,11 +50,18 @@ constexpr SpecialKey special[] = {
     /* page_down */ {0x5100, 0x5100, 0x7600, 0xA100},
     /* insert */ {0x5200, 0x5200, 0x9200, 0xA200},
     /* del */ {0x5300, 0x5300, 0x9300, 0xA300},
-    /* f1-f10 */ {0x3B00, 0x5400, 0x5E00, 0x6800}, {0x3C00, 0x5500, 0x5F00, 0x6900}, {0x3D00, 0x5600, 0x6000, 0x6A00},
-    {0x3E00, 0x5700, 0x6100, 0x6B00}, {0x3F00, 0x5800, 0x6200, 0x6C00}, {0x4000, 0x5900, 0x6300, 0x6D00},
-    {0x4100, 0x5A00, 0x6400, 0x6E00}, {0x4200, 0x5B00, 0x6500, 0x6F00}, {0x4300, 0x5C00, 0x6600, 0x7000},
+    /* f1-f10 */ {0x3B00, 0x5400, 0x5E00, 0x6800},
+    {0x3C00, 0x5500, 0x5F00, 0x6900},
+    {0x3D00, 0x5600, 0x6000, 0x6A00},
+    {0x3E00, 0x5700, 0x6100, 0x6B00},
+    {0x3F00, 0x5800, 0x6200, 0x6C00},
+    {0x4000, 0x5900, 0x6300, 0x6D00},
+    {0x4100, 0x5A00, 0x6400, 0x6E00},
+    {0x4200, 0x5B00, 0x6500, 0x6F00},
+    {0x4300, 0x5C00, 0x6600, 0x7000},
     {0x4400, 0x5D00, 0x6700, 0x7100},
-    /* f11, f12 */ {0x8500, 0x8700, 0x8900, 0x8B00}, {0x8600, 0x8800, 0x8A00, 0x8C00},
+    /* f11, f12 */ {0x8500, 0x8700, 0x8900, 0x8B00},
+    {0x8600, 0x8800, 0x8A00, 0x8C00},
 };
 static_assert(sizeof special / sizeof special[0] == std::size_t(PcKey::f12) + 1);
 
@@ -78,13 +86,24 @@ std::optional<KeyStroke> bios_ctrl_char(char c) {
     c = char(std::tolower(static_cast<unsigned char>(c)));
     if (c >= 'a' && c <= 'z') return KeyStroke{std::uint8_t(c - 'a' + 1), scan_of_char(c)};
     switch (c) {
-        case '@': case '2': case ' ': return stroke(0x0300);
-        case '[': return stroke(0x1A1B);
-        case '\\': return stroke(0x2B1C);
-        case ']': return stroke(0x1B1D);
-        case '^': case '6': return stroke(0x071E);
-        case '_': case '-': return stroke(0x0C1F);
-        default: return std::nullopt;
+        case '@':
+        case '2':
+        case ' ':
+            return stroke(0x0300);
+        case '[':
+            return stroke(0x1A1B);
+        case '\\':
+            return stroke(0x2B1C);
+        case ']':
+            return stroke(0x1B1D);
+        case '^':
+        case '6':
+            return stroke(0x071E);
+        case '_':
+        case '-':
+            return stroke(0x0C1F);
+        default:
+            return std::nullopt;
     }
 }
 

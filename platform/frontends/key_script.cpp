@@ -9,9 +9,9 @@ struct NamedKey {
     std::uint8_t ascii, scan;
 };
 const NamedKey named_keys[] = {
-    {"Enter", 13, 0x1C}, {"Esc", 27, 0x01},   {"Space", 32, 0x39}, {"Backspace", 8, 0x0E}, {"Tab", 9, 0x0F},
-    {"Up", 0, 0x48},     {"Down", 0, 0x50},   {"Left", 0, 0x4B},   {"Right", 0, 0x4D},     {"Home", 0, 0x47},
-    {"End", 0, 0x4F},    {"PgUp", 0, 0x49},   {"PgDn", 0, 0x51},   {"Ins", 0, 0x52},       {"Del", 0, 0x53},
+    {"Enter", 13, 0x1C}, {"Esc", 27, 0x01}, {"Space", 32, 0x39}, {"Backspace", 8, 0x0E}, {"Tab", 9, 0x0F},
+    {"Up", 0, 0x48},     {"Down", 0, 0x50}, {"Left", 0, 0x4B},   {"Right", 0, 0x4D},     {"Home", 0, 0x47},
+    {"End", 0, 0x4F},    {"PgUp", 0, 0x49}, {"PgDn", 0, 0x51},   {"Ins", 0, 0x52},       {"Del", 0, 0x53},
 };
 
 bool parse_number(const std::string& s, unsigned long max, std::uint32_t& out) {

@@ -51,12 +51,18 @@ PlatformOptions parse_platform_options(int argc, char** argv) {
         };
         std::string v;
         long long n = 0;
-        if (a == "--headless") o.mode = PlatformOptions::Mode::headless;
-        else if (a == "--window") o.mode = PlatformOptions::Mode::window;
-        else if (a == "--terminal") o.mode = PlatformOptions::Mode::terminal;
-        else if (a == "--square-pixels") o.square_pixels = true;
-        else if (a == "--realtime") o.realtime = true;
-        else if (a == "--help") o.help = true;
+        if (a == "--headless")
+            o.mode = PlatformOptions::Mode::headless;
+        else if (a == "--window")
+            o.mode = PlatformOptions::Mode::window;
+        else if (a == "--terminal")
+            o.mode = PlatformOptions::Mode::terminal;
+        else if (a == "--square-pixels")
+            o.square_pixels = true;
+        else if (a == "--realtime")
+            o.realtime = true;
+        else if (a == "--help")
+            o.help = true;
         else if (a == "--keys") {
             if (!value(v)) return o;
             script += " " + v;
@@ -84,9 +90,12 @@ PlatformOptions parse_platform_options(int argc, char** argv) {
                 o.error = "option " + a + " needs a number";
                 return o;
             }
-            if (a == "--cpu") o.cpu_class = int(n);
-            else if (a == "--heap-kb") o.heap_bytes = std::size_t(n) * 1024;
-            else o.disk_free = n;
+            if (a == "--cpu")
+                o.cpu_class = int(n);
+            else if (a == "--heap-kb")
+                o.heap_bytes = std::size_t(n) * 1024;
+            else
+                o.disk_free = n;
         }
         // anything else: not ours, and the programs read no arguments
     }

@@ -17,9 +17,9 @@ struct PlatformOptions {
     bool help = false;
     bool square_pixels = false;
     int cpu_class = 386;
-    std::size_t heap_bytes = 0;      // 0: the machine's default
-    std::int64_t disk_free = -1;     // -1: unlimited
-    std::string error;               // a refused option or key token
+    std::size_t heap_bytes = 0;   // 0: the machine's default
+    std::int64_t disk_free = -1;  // -1: unlimited
+    std::string error;            // a refused option or key token
 };
 
 PlatformOptions parse_platform_options(int argc, char** argv);

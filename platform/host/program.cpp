@@ -7,11 +7,11 @@
 
 #include "audio/audio_output.h"
 #include "console/console.h"
-#include "frontends/frontend.h"
-#include "pc/machine.h"
-#include "frontends/options.h"
 #include "console/runtime.h"
+#include "frontends/frontend.h"
+#include "frontends/options.h"
 #include "host/screen_handoff.h"
+#include "pc/machine.h"
 
 namespace {
 constexpr int usage_exit = 64;

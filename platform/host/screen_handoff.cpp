@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "video/cp437.h"
 #include "pc/machine.h"
+#include "video/cp437.h"
 #include "video/scanout.h"
 
 namespace {

@@ -14,9 +14,7 @@ MachineClock::MachineClock(bool realtime) : realtime_(realtime) {
     if (realtime_) host_origin_ns_ = monotonic_ns();
 }
 
-std::uint64_t MachineClock::host_ns() const {
-    return realtime_ ? monotonic_ns() - host_origin_ns_ : now_ns_;
-}
+std::uint64_t MachineClock::host_ns() const { return realtime_ ? monotonic_ns() - host_origin_ns_ : now_ns_; }
 
 void MachineClock::advance_to(std::uint64_t t_ns) {
     if (t_ns <= now_ns_) return;

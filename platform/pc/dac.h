@@ -12,8 +12,14 @@ struct Dac {
     std::uint8_t write_index = 0, write_component = 0;
     std::uint32_t changes = 0;  // counts writes, so a frontend can tell a fade step
 
-    void set_read_index(std::uint8_t i) { read_index = i; read_component = 0; }
-    void set_write_index(std::uint8_t i) { write_index = i; write_component = 0; }
+    void set_read_index(std::uint8_t i) {
+        read_index = i;
+        read_component = 0;
+    }
+    void set_write_index(std::uint8_t i) {
+        write_index = i;
+        write_component = 0;
+    }
     std::uint8_t read_data();
     void write_data(std::uint8_t v);
     void load_default();

@@ -11,17 +11,24 @@
 namespace {
 int dos_error_from(int e) {
     switch (e) {
-        case ENOENT: return dos_error::file_not_found;
-        case ENOTDIR: return dos_error::path_not_found;
+        case ENOENT:
+            return dos_error::file_not_found;
+        case ENOTDIR:
+            return dos_error::path_not_found;
         case EACCES:
         case EPERM:
         case EISDIR:
-        case EROFS: return dos_error::access_denied;
+        case EROFS:
+            return dos_error::access_denied;
         case EMFILE:
-        case ENFILE: return dos_error::too_many_open_files;
-        case ENOSPC: return dos_error::write_fault;
-        case EIO: return dos_error::read_fault;
-        default: return dos_error::access_denied;
+        case ENFILE:
+            return dos_error::too_many_open_files;
+        case ENOSPC:
+            return dos_error::write_fault;
+        case EIO:
+            return dos_error::read_fault;
+        default:
+            return dos_error::access_denied;
     }
 }
 
@@ -46,7 +53,7 @@ bool DosFiles::take_failure(DosOp op, int& error) {
 // directory that matches, or keep the name as given for a new file.
 std::string DosFiles::host_name(const std::string& dos_name) const {
     if (dos_name.find('/') != std::string::npos) return dos_name;
-    struct stat st{};
+    struct stat st {};
     if (::stat(dos_name.c_str(), &st) == 0) return dos_name;
     std::string found = dos_name;
     if (DIR* d = ::opendir(".")) {
@@ -66,7 +73,7 @@ DosResult DosFiles::open(const std::string& name, DosOpenMode mode) {
     if (take_failure(DosOp::open, err)) return {err, 0};
     if (name.empty() || name.find('/') != std::string::npos) return {dos_error::path_not_found, 0};
     std::string host = host_name(name);
-    struct stat st{};
+    struct stat st {};
     if (::stat(host.c_str(), &st) != 0) return {dos_error_from(errno), 0};
     if (S_ISDIR(st.st_mode)) return {dos_error::access_denied, 0};
     if (mode != DosOpenMode::read && read_only(st)) return {dos_error::access_denied, 0};
@@ -84,9 +91,8 @@ DosResult DosFiles::create(const std::string& name) {
     if (take_failure(DosOp::create, err)) return {err, 0};
     if (name.empty() || name.find('/') != std::string::npos) return {dos_error::path_not_found, 0};
     std::string host = host_name(name);
-    struct stat st{};
-    if (::stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || read_only(st)))
-        return {dos_error::access_denied, 0};
+    struct stat st {};
+    if (::stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || read_only(st))) return {dos_error::access_denied, 0};
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return {dos_error_from(errno), 0};
     int handle = 5;

@@ -55,7 +55,7 @@ private:
     bool take_failure(DosOp op, int& error);
     std::string host_name(const std::string& dos_name) const;
 
-    std::map<int, int> handles_;  // DOS handle -> host descriptor
+    std::map<int, int> handles_;                     // DOS handle -> host descriptor
     std::map<DosOp, std::pair<int, int>> failures_;  // op -> (error, count)
-    std::int64_t disk_free_ = -1;                   // -1: unlimited
+    std::int64_t disk_free_ = -1;                    // -1: unlimited
 };

@@ -24,9 +24,7 @@ inline std::uint64_t frame_at(std::uint64_t t_ns) {
 // Length of the retrace window before each frame start.
 inline std::uint64_t retrace_ns() { return frame_start_ns(1) * 2 / 449; }
 
-inline bool in_retrace(std::uint64_t t_ns) {
-    return frame_start_ns(frame_at(t_ns) + 1) - retrace_ns() <= t_ns;
-}
+inline bool in_retrace(std::uint64_t t_ns) { return frame_start_ns(frame_at(t_ns) + 1) - retrace_ns() <= t_ns; }
 
 // The next moment after t at which bit 3 changes.
 inline std::uint64_t next_edge_ns(std::uint64_t t_ns) {

@@ -36,8 +36,10 @@ void Machine::deliver_interrupts() {
         pic.irq0_requested = false;
         pic.irq0_in_service = true;
         InterruptHandler handler = vectors.vector8;
-        if (handler) handler();
-        else pic.write_command(0x20);
+        if (handler)
+            handler();
+        else
+            pic.write_command(0x20);
     }
 }
 
@@ -84,8 +86,12 @@ void Machine::update_speaker() {
 
 void Machine::out8(std::uint16_t port, std::uint8_t v) {
     switch (port) {
-        case 0x20: pic.write_command(v); break;
-        case 0x21: pic.mask = v; break;
+        case 0x20:
+            pic.write_command(v);
+            break;
+        case 0x21:
+            pic.mask = v;
+            break;
         case 0x40:
             if (pit.write_data(v, now_ns())) pic.irq0_requested = false;
             break;
@@ -100,20 +106,35 @@ void Machine::out8(std::uint16_t port, std::uint8_t v) {
             }
             break;
         case 0x43:
-            if ((v & 0xC0) == 0x80) pit2_expect_high_ = false;
-            else pit.write_control(v);
+            if ((v & 0xC0) == 0x80)
+                pit2_expect_high_ = false;
+            else
+                pit.write_control(v);
             break;
         case 0x61:
             port61_ = v;
             update_speaker();
             break;
-        case 0x70: rtc.index = v; break;
-        case 0x3C7: dac.set_read_index(v); break;
-        case 0x3C8: dac.set_write_index(v); break;
-        case 0x3C9: dac.write_data(v); break;
-        case 0x3D4: crtc.index = v; break;
-        case 0x3D5: crtc.write(crtc.index, v); break;
-        default: break;
+        case 0x70:
+            rtc.index = v;
+            break;
+        case 0x3C7:
+            dac.set_read_index(v);
+            break;
+        case 0x3C8:
+            dac.set_write_index(v);
+            break;
+        case 0x3C9:
+            dac.write_data(v);
+            break;
+        case 0x3D4:
+            crtc.index = v;
+            break;
+        case 0x3D5:
+            crtc.write(crtc.index, v);
+            break;
+        default:
+            break;
     }
 }
 
@@ -124,11 +145,16 @@ void Machine::out16(std::uint16_t port, std::uint16_t v) {
 
 std::uint8_t Machine::in8(std::uint16_t port) {
     switch (port) {
-        case 0x21: return pic.mask;
-        case 0x61: return port61_;
-        case 0x71: return rtc.read_data();
-        case 0x3C9: return dac.read_data();
-        case 0x3D5: return crtc.read(crtc.index);
+        case 0x21:
+            return pic.mask;
+        case 0x61:
+            return port61_;
+        case 0x71:
+            return rtc.read_data();
+        case 0x3C9:
+            return dac.read_data();
+        case 0x3D5:
+            return crtc.read(crtc.index);
         case 0x3DA: {
             // A poll that sees no change since the last poll at the same
             // moment waits for the next edge, so busy-waits cost nothing.
@@ -142,6 +168,7 @@ std::uint8_t Machine::in8(std::uint16_t port) {
             last_status_ = v;
             return v;
         }
-        default: return 0xFF;
+        default:
+            return 0xFF;
     }
 }

@@ -30,7 +30,7 @@
 struct StopRequest {};
 
 struct BiosVideoState {
-    int cursor_column = 0, cursor_row = 0;      // 0-based
+    int cursor_column = 0, cursor_row = 0;          // 0-based
     std::uint8_t cursor_start = 6, cursor_end = 7;  // as set through the BIOS
 };
 
@@ -60,7 +60,7 @@ public:
     Speaker speaker;
     MachineHost* host = nullptr;
     MachineAudio* audio = nullptr;  // the sound output, told as time passes
-    int cpu_class = 386;  // 286 emulates a machine the programs refuse
+    int cpu_class = 386;            // 286 emulates a machine the programs refuse
 
     // Port I/O.
     void out8(std::uint16_t port, std::uint8_t v);

@@ -1,8 +1,7 @@
 #include "soundkit/card_renderer.h"
 
-#include <libopenmpt/libopenmpt.hpp>
-
 #include <algorithm>
+#include <libopenmpt/libopenmpt.hpp>
 #include <ostream>
 
 namespace {
@@ -46,7 +45,8 @@ void CardRenderer::fill_card_frames() {
     } else {
         got = m.read_interleaved_stereo(card_.rate, block_frames, rendered_.data());
         for (std::size_t i = 0; i < got; ++i)
-            card_frames_[i] = {to_card_bits(rendered_[2 * i], card_.bits), to_card_bits(rendered_[2 * i + 1], card_.bits)};
+            card_frames_[i] = {to_card_bits(rendered_[2 * i], card_.bits),
+                               to_card_bits(rendered_[2 * i + 1], card_.bits)};
     }
     // A song with nothing to play renders nothing: the card then plays silence.
     std::fill(card_frames_.begin() + std::ptrdiff_t(got), card_frames_.end(), StereoFrame{});

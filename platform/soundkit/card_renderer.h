@@ -32,8 +32,8 @@ private:
     struct Player;
     std::unique_ptr<Player> player_;
     CardCharacter card_;
-    double step_;        // card frames per output frame
-    double phase_ = 1;   // position between `previous_` and `current_`
+    double step_;       // card frames per output frame
+    double phase_ = 1;  // position between `previous_` and `current_`
     StereoFrame previous_, current_;
     std::vector<std::int16_t> rendered_;
     std::vector<StereoFrame> card_frames_;

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "audio/audio_output.h"
+#include "pc/machine.h"
 #include "soundkit/card_memory.h"
 #include "soundkit/card_renderer.h"
-#include "pc/machine.h"
 #include "soundkit/module_image.h"
 #include "soundkit/sound_kit_state.h"
 
@@ -19,7 +19,14 @@ namespace {
 constexpr std::size_t target_queued_frames = AudioOutput::rate * 80 / 1000;
 constexpr std::size_t render_chunk_frames = 512;
 
-enum CardType { silent = 0, sound_blaster = 1, sound_blaster_2 = 2, sound_blaster_pro = 3, sound_blaster_16 = 4, ultrasound = 5 };
+enum CardType {
+    silent = 0,
+    sound_blaster = 1,
+    sound_blaster_2 = 2,
+    sound_blaster_pro = 3,
+    sound_blaster_16 = 4,
+    ultrasound = 5
+};
 
 struct Kit {
     bool initialised = false;
@@ -68,11 +75,16 @@ CardCharacter character_of(int type, int configured_rate) {
     int rate = std::clamp(configured_rate, 8000, top);
     switch (type) {
         case sound_blaster:
-        case sound_blaster_2: return {rate, 1, 8, false};
-        case sound_blaster_pro: return {rate, 2, 8, false};
-        case sound_blaster_16: return {rate, 2, 16, false};
-        case ultrasound: return {ultrasound_rate(14), 2, 16, true};
-        default: return {0, 0, 0, false};
+        case sound_blaster_2:
+            return {rate, 1, 8, false};
+        case sound_blaster_pro:
+            return {rate, 2, 8, false};
+        case sound_blaster_16:
+            return {rate, 2, 16, false};
+        case ultrasound:
+            return {ultrasound_rate(14), 2, 16, true};
+        default:
+            return {0, 0, 0, false};
     }
 }
 

@@ -32,11 +32,21 @@ const Bytes sound_blaster_16 = {4, 0, 0x20, 0x02, 7, 1, 0x44, 0xAC};
 
 void spoil(const std::string& name, Spoil how, std::size_t short_length) {
     switch (how) {
-        case Spoil::missing: fs::remove(name); break;
-        case Spoil::empty: fs::resize_file(name, 0); break;
-        case Spoil::short_file: fs::resize_file(name, short_length); break;
-        case Spoil::unreadable: chmod(name.c_str(), 0); break;
-        case Spoil::read_only: chmod(name.c_str(), 0444); break;
+        case Spoil::missing:
+            fs::remove(name);
+            break;
+        case Spoil::empty:
+            fs::resize_file(name, 0);
+            break;
+        case Spoil::short_file:
+            fs::resize_file(name, short_length);
+            break;
+        case Spoil::unreadable:
+            chmod(name.c_str(), 0);
+            break;
+        case Spoil::read_only:
+            chmod(name.c_str(), 0444);
+            break;
         case Spoil::directory:
             fs::remove(name);
             fs::create_directory(name);
@@ -91,7 +101,7 @@ struct Outcome {
 struct FileCase {
     const char* file;
     std::size_t short_length;
-    const char* keys;  // reaches the place where the file is read
+    const char* keys;     // reaches the place where the file is read
     Outcome outcomes[6];  // by Spoil
 };
 
@@ -128,8 +138,10 @@ TEST_F(DataFileFault, SettingsFontBankAndArticleLibrary) {
             // Nothing but the settings file is ever written.
             std::error_code ec;
             fs::permissions(dir.path(), fs::perms::all, ec);
-            if (fs::is_directory(c.file)) fs::remove(c.file);
-            else chmod(c.file, 0644);
+            if (fs::is_directory(c.file))
+                fs::remove(c.file);
+            else
+                chmod(c.file, 0644);
         }
     }
 }
@@ -151,12 +163,11 @@ struct MusicCase {
 };
 
 const MusicCase music_files[] = {
-    {"mq-03.001", 100,
-     {"File not found.", "File damaged.", "File damaged.", "File not found.", "", "File not found."}},
-    {"SOUND.CFG", 5,
-     {"Please run SETUP.EXE to configure.", "Please run SETUP.EXE to configure.",
-      "Please run SETUP.EXE to configure.", "Please run SETUP.EXE to configure.", "",
-      "Please run SETUP.EXE to configure."}},
+    {"mq-03.001", 100, {"File not found.", "File damaged.", "File damaged.", "File not found.", "", "File not found."}},
+    {"SOUND.CFG",
+     5,
+     {"Please run SETUP.EXE to configure.", "Please run SETUP.EXE to configure.", "Please run SETUP.EXE to configure.",
+      "Please run SETUP.EXE to configure.", "", "Please run SETUP.EXE to configure."}},
 };
 
 double rms_of_wav(const Bytes& wav) {
@@ -179,7 +190,8 @@ TEST_F(DataFileFault, TunesAndSoundConfiguration) {
             // The magazine goes on: a whole visit ends normally, silent
             // exactly when the music failed.
             auto before = faults::files_of(dir.path());
-            ScenarioRun r = run("wait:1000 Enter Enter wait:300 Esc wait:50 Esc Esc", how, {"--wav", "/dev/shm/mq-faults.wav"});
+            ScenarioRun r =
+                run("wait:1000 Enter Enter wait:300 Esc wait:50 Esc Esc", how, {"--wav", "/dev/shm/mq-faults.wav"});
             EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
             const double loudness = rms_of_wav(ScratchDir::read("/dev/shm/mq-faults.wav"));
             if (message.empty()) {
@@ -195,8 +207,10 @@ TEST_F(DataFileFault, TunesAndSoundConfiguration) {
             const std::string title = "MOONQUILL ISSUE #3\n";
             EXPECT_EQ(r.out.rfind(title + (message.empty() ? "" : message + "\n") + "Runtime error 002 at ", 0), 0u)
                 << r.out;
-            if (fs::is_directory(c.file)) fs::remove(c.file);
-            else chmod(c.file, 0644);
+            if (fs::is_directory(c.file))
+                fs::remove(c.file);
+            else
+                chmod(c.file, 0644);
         }
     }
     std::remove("/dev/shm/mq-faults.wav");
@@ -213,13 +227,15 @@ TEST_F(DataFileFault, ModulesThatDoNotFitTheHeap) {
         SCOPED_TRACE(c.kib);
         SetUp();
         const std::vector<std::string> heap = {"--heap-kb", std::to_string(c.kib)};
-        ScenarioRun r = run(std::string("Enter Enter wait:300 Esc wait:50 Esc Down Enter wait:300 Esc wait:50 Esc Esc"), Spoil::missing, heap);
+        ScenarioRun r = run(std::string("Enter Enter wait:300 Esc wait:50 Esc Down Enter wait:300 Esc wait:50 Esc Esc"),
+                            Spoil::missing, heap);
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
         // The heap is as full at the end as after the start.
         std::remove("mq-03.cfg");
         r = run("Esc", Spoil::missing, heap);
         const std::string message = c.message;
-        EXPECT_EQ(r.out.rfind("MOONQUILL ISSUE #3\n" + (message.empty() ? "" : message + "\n") + "Runtime error 002", 0), 0u)
+        EXPECT_EQ(
+            r.out.rfind("MOONQUILL ISSUE #3\n" + (message.empty() ? "" : message + "\n") + "Runtime error 002", 0), 0u)
             << r.out;
     }
 }
@@ -241,8 +257,10 @@ TEST(SetupSaveFault, RefusedSavesLeaveWhatWasThere) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         std::string binary = SETUP_BIN;
-        if (c.how == Refusal::directory) fs::create_directory("SOUND.CFG");
-        else ScratchDir::write("SOUND.CFG", old_bytes);
+        if (c.how == Refusal::directory)
+            fs::create_directory("SOUND.CFG");
+        else
+            ScratchDir::write("SOUND.CFG", old_bytes);
         if (c.how == Refusal::unreadable) chmod("SOUND.CFG", 0);
         if (c.how == Refusal::directory_unwritable) {
             std::remove("SOUND.CFG");

@@ -123,13 +123,14 @@ TEST(LiveWindowFault, WindowClosedMidFadeIsASafeStop) {
     ScratchDir dir;
     copy_magazine_files(dir.path());
     ScratchDir::write("mq-03.cfg", {4, 1, 2});  // fading on
-    std::system(("cd " + quoted(dir.path()) + " && (" + quoted(ZINE_BIN) +
-                 " --window; echo $? > rc.txt) > /dev/null 2>&1 &")
-                    .c_str());
+    std::system(
+        ("cd " + quoted(dir.path()) + " && (" + quoted(ZINE_BIN) + " --window; echo $? > rc.txt) > /dev/null 2>&1 &")
+            .c_str());
     std::string window;
     ASSERT_TRUE(live::wait_for(
         [&] {
-            window = live::rtrim(live::output_of("xdotool search --onlyvisible --name '^zine$' 2>/dev/null | head -n 1"));
+            window =
+                live::rtrim(live::output_of("xdotool search --onlyvisible --name '^zine$' 2>/dev/null | head -n 1"));
             return !window.empty();
         },
         20));

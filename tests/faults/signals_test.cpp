@@ -22,10 +22,10 @@ const Bytes sound_blaster_16 = {4, 0, 0x20, 0x02, 7, 1, 0x44, 0xAC};
 struct StateCase {
     const char* state;
     const char* binary;
-    Bytes settings;     // fading on where a fade is wanted
-    const char* keys;   // reaches the state, takes a snapshot there and holds it
+    Bytes settings;       // fading on where a fade is wanted
+    const char* keys;     // reaches the state, takes a snapshot there and holds it
     int signal_after_ms;  // after the snapshot is written
-    const char* shown;  // text that the last screen shows somewhere
+    const char* shown;    // text that the last screen shows somewhere
 };
 
 // The snapshot marks the moment the state is reached, however slowly the
@@ -36,12 +36,20 @@ const StateCase states[] = {
     // slides for about half a second.
     {"marquee", ZINE_BIN, {4, 0, 0}, "Enter snap Esc wait:600000", 150, "You have run Moonquill"},
     {"sub-menu", ZINE_BIN, {4, 0, 0}, "Enter snap wait:600000", 100, "Foreword"},
-    {"article viewer", ZINE_BIN, {4, 0, 0}, "Enter Enter wait:300 snap wait:600000", 100,
+    {"article viewer",
+     ZINE_BIN,
+     {4, 0, 0},
+     "Enter Enter wait:300 snap wait:600000",
+     100,
      "welcome to MoonQuill issue #3"},
     {"viewer scrolling", ZINE_BIN, {4, 0, 0}, "Enter Enter wait:300 Down Down Down snap wait:600000", 200, nullptr},
     // Fades take about 0.9 s each way: the stop meets the fade out.
     {"fade", ZINE_BIN, {4, 1, 0}, "snap Enter wait:600000", 300, nullptr},
-    {"competition", ZINE_BIN, {4, 0, 0}, "Down Down Down Down Down Down Enter snap wait:600000", 100,
+    {"competition",
+     ZINE_BIN,
+     {4, 0, 0},
+     "Down Down Down Down Down Down Enter snap wait:600000",
+     100,
      "Type in lowercase only."},
     {"font menu", ZINE_BIN, {4, 0, 3}, "End Enter Enter snap wait:600000", 100, "Broadway"},
     {"setup main list", SETUP_BIN, {}, "snap wait:600000", 100, "Select Hardware"},

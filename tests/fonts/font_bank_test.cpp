@@ -103,6 +103,5 @@ TEST(ComposeFont, DrawnGlyphsWinOutsideTheKeptRange) {
         return std::memcmp(&font[code * kGlyphHeight], expected, kGlyphHeight) == 0;
     };
     for (int code : {0x41, 0xAF, 0xE0, 0xFD, 0xFF}) EXPECT_TRUE(glyph_is(code, drawn_rows.data())) << code;
-    for (int code : {0x00, 0x42, 0xB0, 0xC4, 0xDF, 0xFE})
-        EXPECT_TRUE(glyph_is(code, &builtin[code * 16])) << code;
+    for (int code : {0x00, 0x42, 0xB0, 0xC4, 0xDF, 0xFE}) EXPECT_TRUE(glyph_is(code, &builtin[code * 16])) << code;
 }

@@ -1,11 +1,11 @@
 // Reading glyphs drawn as text: what a well-formed source gives, and the
 // mistakes an editor can make, each reported with its line.
+#include "tools/fontconv/glyph_text.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
-
-#include "tools/fontconv/glyph_text.h"
 
 TEST(GlyphText, ReadsHeadersRowsCommentsAndBlankLines) {
     const std::string text =

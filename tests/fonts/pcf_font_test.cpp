@@ -1,12 +1,13 @@
 // The PCF reader on small fonts written here in every storage variant the
 // format allows (byte order, bit order, row padding, scan unit), and the
 // built-in font it makes from the packaged Terminus font.
+#include "tools/fontconv/pcf_font.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "pc/builtin_font.h"
-#include "tools/fontconv/pcf_font.h"
 
 namespace {
 
@@ -22,7 +23,13 @@ public:
     explicit PcfWriter(bool msb) : msb_(msb) {}
     void u8(int v) { bytes.push_back(static_cast<std::uint8_t>(v)); }
     void u16(int v) {
-        if (msb_) { u8(v >> 8); u8(v); } else { u8(v); u8(v >> 8); }
+        if (msb_) {
+            u8(v >> 8);
+            u8(v);
+        } else {
+            u8(v);
+            u8(v >> 8);
+        }
     }
     void u32(std::uint32_t v) {
         for (int i = 0; i < 4; ++i) u8(static_cast<int>(msb_ ? v >> (8 * (3 - i)) : v >> (8 * i)));
@@ -45,8 +52,8 @@ std::uint8_t reversed(std::uint8_t b) {
 
 // One glyph, code 0x41, 8 dots wide and 2 lines high, with rows 0xC1 and 0x1E.
 std::vector<std::uint8_t> tiny_pcf(const Layout& l) {
-    std::uint32_t fmt = static_cast<std::uint32_t>(l.pad_index | (l.byte_msb ? 4 : 0) | (l.bit_msb ? 8 : 0) |
-                                                   (l.unit_index << 4));
+    std::uint32_t fmt =
+        static_cast<std::uint32_t>(l.pad_index | (l.byte_msb ? 4 : 0) | (l.bit_msb ? 8 : 0) | (l.unit_index << 4));
     std::vector<std::vector<std::uint8_t>> tables;
 
     PcfWriter props(l.byte_msb);
@@ -108,7 +115,7 @@ std::vector<std::uint8_t> tiny_pcf(const Layout& l) {
 
 TEST(PcfFont, ReadsEveryByteOrderBitOrderPaddingAndScanUnit) {
     const Layout layouts[] = {
-        {true, true, 2, 0},   // the packaged Terminus font's own layout
+        {true, true, 2, 0},  // the packaged Terminus font's own layout
         {false, false, 0, 0},
         {false, true, 2, 2},  // bytes of each 4-byte unit stored the other way round
         {true, false, 1, 1},
@@ -137,10 +144,11 @@ TEST(PcfFont, RejectsForeignAndTruncatedFiles) {
 }
 
 TEST(BuiltinFont, HoldsTheTerminusGlyphsAndTheDrawnOnes) {
-    auto glyph = [](int code) { return std::vector<std::uint8_t>(builtin_font_8x16 + code * 16,
-                                                                 builtin_font_8x16 + code * 16 + 16); };
-    EXPECT_EQ(glyph('A'), (std::vector<std::uint8_t>{0, 0, 0x3C, 0x42, 0x42, 0x42, 0x42, 0x7E, 0x42, 0x42, 0x42,
-                                                     0x42, 0, 0, 0, 0}));
+    auto glyph = [](int code) {
+        return std::vector<std::uint8_t>(builtin_font_8x16 + code * 16, builtin_font_8x16 + code * 16 + 16);
+    };
+    EXPECT_EQ(glyph('A'), (std::vector<std::uint8_t>{0, 0, 0x3C, 0x42, 0x42, 0x42, 0x42, 0x7E, 0x42, 0x42, 0x42, 0x42,
+                                                     0, 0, 0, 0}));
     EXPECT_EQ(glyph(0xDB), std::vector<std::uint8_t>(16, 0xFF));  // full block: every line lit
     EXPECT_EQ(glyph(0x00), std::vector<std::uint8_t>(16, 0x00));  // NUL is blank, as on the adapter
     EXPECT_NE(glyph(0x07), glyph(0x00));                          // bullet and double note are drawn

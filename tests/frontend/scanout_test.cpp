@@ -1,15 +1,16 @@
 // The scan-out against golden pictures (PNG files in golden/, looked at by
 // eye before they were frozen), and the picture hash that decides when a
 // frontend presents. ZINE_UPDATE_GOLDEN=1 rewrites the pictures.
+#include "video/scanout.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "tests/support/machine_fixture.h"
 #include "tests/frontend/png_reader.h"
+#include "tests/support/machine_fixture.h"
 #include "video/png_writer.h"
-#include "video/scanout.h"
 
 namespace {
 using Pixels = std::vector<std::uint32_t>;
@@ -43,8 +44,8 @@ protected:
         ASSERT_EQ(golden.width, scan_width);
         ASSERT_EQ(golden.height, scan_height);
         for (std::size_t i = 0; i < p.size(); ++i)
-            ASSERT_EQ(p[i], golden.pixels[i]) << name << ": first difference at x " << i % scan_width << ", y "
-                                              << i / scan_width;
+            ASSERT_EQ(p[i], golden.pixels[i])
+                << name << ": first difference at x " << i % scan_width << ", y " << i / scan_width;
     }
     static bool same(const Pixels& a, const Pixels& b) { return a == b; }
     std::uint32_t pixel(const Pixels& p, int x, int y) { return p[std::size_t(y) * scan_width + std::size_t(x)]; }
@@ -78,7 +79,8 @@ TEST_F(ScanOut, AllCharactersInSeveralAttributes) {
 
 TEST_F(ScanOut, FourteenLineUserFontKeepsTheBuiltInBottomLines) {
     put_text(3, 2, "The quick brown fox jumps over the lazy dog: gjpqy 0123456789", 0x0F);
-    put_text(3, 4, "\xC9\xCD\xCD\xCD\xCB\xCD\xCD\xCD\xBB  \xDA\xC4\xC4\xC2\xC4\xC4\xBF  \xB0\xB1\xB2\xDB\xDF\xDC", 0x1B);
+    put_text(3, 4, "\xC9\xCD\xCD\xCD\xCB\xCD\xCD\xCD\xBB  \xDA\xC4\xC4\xC2\xC4\xC4\xBF  \xB0\xB1\xB2\xDB\xDF\xDC",
+             0x1B);
     put_text(3, 5, "\xBA   \xBA   \xBA  \xB3  \xB3  \xB3", 0x1B);
     put_text(3, 6, "\xC8\xCD\xCD\xCD\xCA\xCD\xCD\xCD\xBC  \xC0\xC4\xC4\xC1\xC4\xC4\xD9", 0x1B);
     // A user font of 14 lines: each built-in glyph mirrored left to right.
@@ -159,11 +161,12 @@ TEST_F(ScanOut, CursorShapesInTheCellsForegroundBlinkingEvery8Frames) {
 TEST_F(ScanOut, DacComponentsScaleFrom63To255) {
     const std::uint8_t values[] = {0, 1, 21, 42, 62, 63};
     for (std::uint8_t v : values) {
-        m.dac.rgb[0] = v;      // black's red: the background of every blank cell
+        m.dac.rgb[0] = v;  // black's red: the background of every blank cell
         m.dac.rgb[1] = 63 - v;
         m.dac.rgb[2] = 0;
         Pixels p = picture(0);
-        EXPECT_EQ(pixel(p, 100, 100), std::uint32_t(v * 255 / 63) << 16 | std::uint32_t((63 - v) * 255 / 63) << 8) << int(v);
+        EXPECT_EQ(pixel(p, 100, 100), std::uint32_t(v * 255 / 63) << 16 | std::uint32_t((63 - v) * 255 / 63) << 8)
+            << int(v);
     }
 }
 
@@ -191,7 +194,7 @@ TEST_F(ScanOut, PictureHashFollowsWhatIsOnScreenOnly) {
     EXPECT_TRUE(changed([&] { m.crtc.write(0x08, 1); }));
     EXPECT_TRUE(changed([&] { m.crtc.write(0x0D, 80); }));
     EXPECT_TRUE(changed([&] { set_cursor_shape(6, 7); }));
-    EXPECT_FALSE(changed([&] { put(1, 30, 'x', 0x07); }));          // below the screen
+    EXPECT_FALSE(changed([&] { put(1, 30, 'x', 0x07); }));              // below the screen
     EXPECT_FALSE(changed([&] { m.bios_set_cursor_position(0, 40); }));  // a hidden cursor moved
     // A part row shows with a preset row scan, so row 26 then counts.
     m.crtc.write(0x08, 3);

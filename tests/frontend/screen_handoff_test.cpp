@@ -1,8 +1,9 @@
 // The screen handed to the host terminal when a program ends.
+#include "host/screen_handoff.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/support/machine_fixture.h"
-#include "host/screen_handoff.h"
 
 namespace {
 using ScreenHandoff = MachineTest;

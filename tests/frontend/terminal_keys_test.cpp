@@ -1,10 +1,10 @@
 // The terminal's bytes for key presses, as the BIOS would have given them.
+#include "frontends/terminal/terminal_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "frontends/terminal/terminal_keys.h"
 
 namespace {
 constexpr std::uint64_t ms = 1'000'000;
@@ -40,18 +40,25 @@ TEST(TerminalKeys, SequencesOfCommonTerminalsGiveTheBiosCodes) {
         {"Ctrl+Up Ctrl+Left Ctrl+PgDn (xterm modifiers)", "\x1b[1;5A\x1b[1;5D\x1b[6;5~", {0x8D00, 0x7300, 0x7600}},
         {"Alt+Down Shift+End", "\x1b[1;3B\x1b[1;2F", {0xA000, 0x4F00}},
         {"a third parameter is ignored", "\x1b[1;5;9A", {0x8D00}},
-        {"F1-F4 as SS3, F5 F10 F12 as tilde keys", "\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[15~\x1b[21~\x1b[24~",
+        {"F1-F4 as SS3, F5 F10 F12 as tilde keys",
+         "\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[15~\x1b[21~\x1b[24~",
          {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00, 0x4400, 0x8600}},
         {"Linux console F1", "\x1b[[A", {0x3B00}},
         {"letters, digits and punctuation with US scan codes", "aZ5 ;", {0x1E61, 0x2C5A, 0x0635, 0x3920, 0x273B}},
         {"Ctrl+A and Ctrl+Z", "\x01\x1a", {0x1E01, 0x2C1A}},
         {"UTF-8 characters of code page 437", "\xc3\xa9\xe2\x96\x91\xc2\xa3", {0x0082, 0x00B0, 0x009C}},
-        {"characters outside code page 437 are dropped", "\xe2\x82\xac" "x", {0x2D78}},
+        {"characters outside code page 437 are dropped",
+         "\xe2\x82\xac"
+         "x",
+         {0x2D78}},
         {"Alt+x", "\x1bx", {0x2D00}},
         {"a lone Esc after the timeout", "\x1b", {0x011B}},
         {"Esc Esc is two Esc keys", "\x1b\x1b", {0x011B, 0x011B}},
         {"Esc pressed before a cursor key", "\x1b\x1b[A", {0x011B, 0x4800}},
-        {"unknown sequences are swallowed (focus report, mouse-less CSI)", "\x1b[I\x1b[?1;2c" "q", {0x1071}},
+        {"unknown sequences are swallowed (focus report, mouse-less CSI)",
+         "\x1b[I\x1b[?1;2c"
+         "q",
+         {0x1071}},
         {"Ctrl+C asks to stop", "\x03", {-1}},
     };
     for (const Case& c : cases) EXPECT_EQ(keys_of(c.bytes), c.codes) << c.name;

@@ -21,9 +21,10 @@ public:
     // afterwards the exit code goes to rc.txt and the pane stays open.
     TmuxPane(int width, int height, const std::string& dir, const std::string& command)
         : socket_("frontend-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
-        const std::string shell = "stty -a > before.txt; " + command + "; echo $? > rc.txt; stty -a > after.txt; sleep 600";
-        std::system((tmux() + " new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
-                     " -c " + quoted(dir) + " " + quoted(shell))
+        const std::string shell =
+            "stty -a > before.txt; " + command + "; echo $? > rc.txt; stty -a > after.txt; sleep 600";
+        std::system((tmux() + " new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " -c " +
+                     quoted(dir) + " " + quoted(shell))
                         .c_str());
     }
     ~TmuxPane() { std::system((tmux() + " kill-server 2>/dev/null").c_str()); }
@@ -70,7 +71,8 @@ TEST_F(TerminalLive, ShowsTheDacColoursAndReadsKeysAsTheBiosGivesThem) {
 
 TEST_F(TerminalLive, SigtermLeavesTheTerminalAsItWas) {
     TmuxPane pane(100, 30, dir.path(), quoted(PROBE_BIN) + " --terminal");
-    ASSERT_TRUE(live::wait_for([&] { return live::exists(dir.path() + "/pid.txt") && pane.capture().find("probe") != std::string::npos; }));
+    ASSERT_TRUE(live::wait_for(
+        [&] { return live::exists(dir.path() + "/pid.txt") && pane.capture().find("probe") != std::string::npos; }));
     const pid_t pid = std::stoi(file("pid.txt"));
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     ASSERT_TRUE(live::wait_for([&] { return ended(); }));

@@ -1,13 +1,14 @@
 // What the terminal frontend writes: colours from the DAC, only the cells
 // that changed, code page 437 as Unicode, and never a control code that came
 // from the text memory.
+#include "frontends/terminal/terminal_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
 #include "tests/support/machine_fixture.h"
-#include "frontends/terminal/terminal_writer.h"
 
 namespace {
 class TerminalWriter : public MachineTest {
@@ -86,13 +87,13 @@ TEST_F(TerminalWriter, BlinkAndCursorShapes) {
 }
 
 TEST_F(TerminalWriter, DisplayStartShowsWholeRows) {
-    put(1, 3, 'T', 0x07);       // page row 3
-    put(1, 28, 'B', 0x07);      // page row 28
-    set_display_start(37);      // row 3 from its 6th scan line
+    put(1, 3, 'T', 0x07);   // page row 3
+    put(1, 28, 'B', 0x07);  // page row 28
+    set_display_start(37);  // row 3 from its 6th scan line
     const TerminalScreen s = terminal_screen(m);
     EXPECT_EQ(s.cells[0].code, 'T');
     EXPECT_EQ(s.cells[24 * 80].code, ' ');  // the bottom row is page row 27
-    set_display_start(48);      // row 4 at the top: row 28 is the last
+    set_display_start(48);                  // row 4 at the top: row 28 is the last
     EXPECT_EQ(terminal_screen(m).cells[24 * 80].code, 'B');
 }
 }  // namespace

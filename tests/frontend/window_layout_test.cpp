@@ -1,7 +1,7 @@
 // Where the picture lands in the window, and the first window size.
-#include <gtest/gtest.h>
-
 #include "frontends/window/window_layout.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 TEST(WindowLayout, FourThreeUsesWholeMultiplesThenALinearStage) {

@@ -82,7 +82,8 @@ TEST_F(WindowLive, KeysArriveAsTheBiosGivesThemAndScreenshotsAreTheScanOut) {
     PngPicture scanned;
     {
         ScratchDir other;
-        ASSERT_EQ(std::system((quoted(PROBE_BIN) + " --headless --keys 'snap \"q\"' --png shots > /dev/null").c_str()), 0);
+        ASSERT_EQ(std::system((quoted(PROBE_BIN) + " --headless --keys 'snap \"q\"' --png shots > /dev/null").c_str()),
+                  0);
         ASSERT_TRUE(read_png(other.path() + "/shots/0001.png", scanned));
     }
     ASSERT_EQ(first.width, 720);

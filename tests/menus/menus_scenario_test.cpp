@@ -17,12 +17,18 @@ struct Screen {
     std::vector<std::string> labels;
 };
 
-const Screen main_screen{"main", "", "Welcome to MoonQuill issue three! ", 22,
-                         {"      MoonQuill (c)", "      Assorted Articles", "      The Moon Library",
-                          "      The Review Crew", "      Warez Releast Lists", "      Advertisements",
-                          "      The Competition", "      Configuracion"}};
+const Screen main_screen{
+    "main",
+    "",
+    "Welcome to MoonQuill issue three! ",
+    22,
+    {"      MoonQuill (c)", "      Assorted Articles", "      The Moon Library", "      The Review Crew",
+     "      Warez Releast Lists", "      Advertisements", "      The Competition", "      Configuracion"}};
 
-const Screen configuration{"configuration", "End Enter", "Report bugs to moon.quill@example.org ", 24,
+const Screen configuration{"configuration",
+                           "End Enter",
+                           "Report bugs to moon.quill@example.org ",
+                           24,
                            {"  Change the font", "  Change sound options", "  Fading (toggle on/off)", "  ..\\"}};
 
 // Every screen below the main one, with the screen it returns to.
@@ -34,40 +40,78 @@ struct SubScreen {
 };
 
 const std::vector<SubScreen> sub_screens = {
-    {{"magazine", "Enter", "Send your comments to moon.quill@example.org ", 19,
+    {{"magazine",
+      "Enter",
+      "Send your comments to moon.quill@example.org ",
+      19,
       {"       Foreword", "       Back issue codes", "       MoonQuill Members", "       Electronic Mail",
        "       ..\\            "}},
-     &main_screen, 0, 4},
-    {{"articles", "Down Enter", "Turn over a new leaf, hit the \"q\" key! <g> ", 20,
+     &main_screen,
+     0,
+     4},
+    {{"articles",
+      "Down Enter",
+      "Turn over a new leaf, hit the \"q\" key! <g> ",
+      20,
       {"   Extortion is disbandoned", "   Telstra and timed calls", "   Boards charging for warez",
        "   Assorted scene quotes", "   New group : Vodaz Odirirev", "   Scene news in brief", "   ..\\"}},
-     &main_screen, 0, 6},
-    {{"library", "Down Down Enter", "Late fees: three uploads per overdue file! ", 19,
+     &main_screen,
+     0,
+     6},
+    {{"library",
+      "Down Down Enter",
+      "Late fees: three uploads per overdue file! ",
+      19,
       {"  Generic BBS hacking part 2", "  Yet MORE on sparkers.    ", "  Source code to MQ #1     ",
        "  Worlds cheapest bong! ", "  Cheaters on Battle.net", "  Source to No Frills virus", "  ..\\"}},
-     &main_screen, 0, 6},
-    {{"reviews", "Down Down Down Enter", "Wow man, that game like, sucks! ", 25,
+     &main_screen,
+     0,
+     6},
+    {{"reviews",
+      "Down Down Down Enter",
+      "Wow man, that game like, sucks! ",
+      25,
       {"   Blood", "   We need YOUR reviews", "   We need YOUR reviews", "   We need YOUR reviews",
        "   We need YOUR reviews", "   We need YOUR reviews", "   We need YOUR reviews", "   ..\\"}},
-     &main_screen, 4, 1},
-    {{"lists", "Down Down Down Down Enter", "Due to technical problems, only one list is available. ", 14,
+     &main_screen,
+     4,
+     1},
+    {{"lists",
+      "Down Down Down Down Enter",
+      "Due to technical problems, only one list is available. ",
+      14,
       {"  14th May 1997", "  ..\\"}},
-     &main_screen, 0, 1},
-    {{"advertisements", "Down Down Down Down Down Enter", "Send your bbs ad to moon.quill@example.org ", 19,
+     &main_screen,
+     0,
+     1},
+    {{"advertisements",
+      "Down Down Down Down Down Enter",
+      "Send your bbs ad to moon.quill@example.org ",
+      19,
       {"       Reredivo", "       Divoze Vuvez", "       Free Space!", "       Free Space!", "       Free Space!",
        "       Free Space!", "       Free Space!", "       ..\\            "}},
-     &main_screen, 7, 2},
+     &main_screen,
+     7,
+     2},
     {configuration, &main_screen, 0, 0},
-    {{"font", "Enter", "Well then... ", 32,
-      {"  Change font to Medieval", "  Change font to Broadway", "  Change font to Computer",
-       "  Change font to Hollow", "  Change font to Old English", "  Change font to Hand Writting",
-       "  Return font to Normal", "  ..\\"}},
-     &configuration, 0, 0},
-    {{"music", "Down Enter", "Submit your music now! ", 28,
+    {{"font",
+      "Enter",
+      "Well then... ",
+      32,
+      {"  Change font to Medieval", "  Change font to Broadway", "  Change font to Computer", "  Change font to Hollow",
+       "  Change font to Old English", "  Change font to Hand Writting", "  Return font to Normal", "  ..\\"}},
+     &configuration,
+     0,
+     0},
+    {{"music",
+      "Down Enter",
+      "Submit your music now! ",
+      28,
       {" After The War  (c) Tamblin", " Sky            (c) Unknown", " Underwater     (c) Ostervanne",
-       " Silence        (z) sshhh", " Set volume to low", " Set volume to medium", " Set volume to high",
-       " ..\\"}},
-     &configuration, 0, 0},
+       " Silence        (z) sshhh", " Set volume to low", " Set volume to medium", " Set volume to high", " ..\\"}},
+     &configuration,
+     0,
+     0},
 };
 
 std::string padded(const std::string& text, std::size_t width = 32) {
@@ -122,9 +166,9 @@ TEST_F(MenuScreens, MainScreenPanelAndMarquee) {
     // Cyan words, light cyan values, a light blue slash.
     struct Colour {
         int x, y, attr;
-    } colours[] = {{1, 15, 0x03}, {24, 15, 0x0B}, {25, 15, 0x0B}, {26, 15, 0x03}, {1, 16, 0x03}, {8, 16, 0x0B},
-                   {1, 17, 0x03}, {10, 17, 0x0B}, {13, 17, 0x09}, {16, 17, 0x03}, {23, 17, 0x0B}, {1, 18, 0x03},
-                   {14, 18, 0x0B}, {1, 19, 0x03}, {1, 21, 0x03}};
+    } colours[] = {{1, 15, 0x03},  {24, 15, 0x0B}, {25, 15, 0x0B}, {26, 15, 0x03}, {1, 16, 0x03},
+                   {8, 16, 0x0B},  {1, 17, 0x03},  {10, 17, 0x0B}, {13, 17, 0x09}, {16, 17, 0x03},
+                   {23, 17, 0x0B}, {1, 18, 0x03},  {14, 18, 0x0B}, {1, 19, 0x03},  {1, 21, 0x03}};
     for (const Colour& c : colours) EXPECT_EQ(screen_attr(s, c.x, c.y), c.attr) << c.x << "," << c.y;
 
     // The marquee's first write started at column 42 and the text wipes its

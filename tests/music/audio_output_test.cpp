@@ -1,13 +1,14 @@
 // The sound output: the ring between the kit and whoever plays, and the
 // output on machine time with the speaker and the WAV recording.
+#include "audio/audio_output.h"
+
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
-#include "audio/audio_output.h"
 #include "console/console.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/scratch_dir.h"
@@ -93,7 +94,9 @@ TEST_F(MachineTimeOutputTest, RecordsTheSpeakerOnMachineTimeIntoAWav) {
     ASSERT_EQ(wav.size(), 44u + 11025 * 4);
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
     EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
-    auto u32 = [&](std::size_t at) { return wav[at] | wav[at + 1] << 8 | wav[at + 2] << 16 | std::uint32_t(wav[at + 3]) << 24; };
+    auto u32 = [&](std::size_t at) {
+        return wav[at] | wav[at + 1] << 8 | wav[at + 2] << 16 | std::uint32_t(wav[at + 3]) << 24;
+    };
     EXPECT_EQ(u32(4), 36u + 11025 * 4);
     EXPECT_EQ(u32(24), 44100u);
     EXPECT_EQ(u32(40), 11025u * 4);
@@ -106,7 +109,8 @@ TEST(DeviceOutput, DrainsTheRingOnItsOwnThreadOrIsNotThereAtAll) {
     ASSERT_NE(device, nullptr);
     std::vector<StereoFrame> music(4410, StereoFrame{1000, -1000});  // 100 ms
     EXPECT_EQ(device->queue_music(music.data(), music.size()), music.size());
-    for (int i = 0; i < 100 && device->music_queued() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 100 && device->music_queued() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(device->music_queued(), 0u);
     device.reset();
 

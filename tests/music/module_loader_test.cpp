@@ -1,11 +1,12 @@
 // The module loader on modules built here: every failure code where it
 // belongs, and nothing left taken or open afterwards.
+#include "zine/music/module_loader.h"
+
 #include <gtest/gtest.h>
 
 #include "console/memory.h"
-#include "zine/music/module_loader.h"
-#include "tests/music/music_fixture.h"
 #include "soundkit/sound_kit_state.h"
+#include "tests/music/music_fixture.h"
 #include "tests/music/test_modules.h"
 
 using namespace test_modules;
@@ -42,8 +43,8 @@ protected:
 TEST_F(LoaderTest, LoadsSongInstrumentsAndPatternsAndReleasesThemAll) {
     ASSERT_FALSE(kit_init(card(4)));
     std::size_t blocks = m.heap.blocks();
-    MusicModule* module = load(riff({song_chunk(4, {0, 1}), instrument_chunk(100), instrument_chunk(0),
-                                     pattern_chunk(), pattern_chunk()}));
+    MusicModule* module = load(
+        riff({song_chunk(4, {0, 1}), instrument_chunk(100), instrument_chunk(0), pattern_chunk(), pattern_chunk()}));
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->channel_count(), 4);
     EXPECT_EQ(module->order_count(), 2);

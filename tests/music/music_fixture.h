@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "audio/audio_output.h"
-#include "tests/support/machine_fixture.h"
-#include "tests/support/scratch_dir.h"
 #include "soundkit/sound_card_config.h"
 #include "soundkit/sound_kit.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/support/scratch_dir.h"
 #include "zine/music/timer_service.h"
 
 class MusicTest : public MachineTest {
@@ -42,7 +42,8 @@ protected:
     double rms(double from_ms, double to_ms) const {
         std::size_t a = frame_at_ms(from_ms), b = std::min(frame_at_ms(to_ms), frames.size());
         double sum = 0;
-        for (std::size_t i = a; i < b; ++i) sum += double(frames[i].left) * frames[i].left + double(frames[i].right) * frames[i].right;
+        for (std::size_t i = a; i < b; ++i)
+            sum += double(frames[i].left) * frames[i].left + double(frames[i].right) * frames[i].right;
         return b > a ? std::sqrt(sum / double(2 * (b - a))) : 0;
     }
     double now_ms() const { return double(m.now_ns()) / 1e6; }

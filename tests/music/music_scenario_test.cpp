@@ -6,9 +6,9 @@
 #include <cstring>
 #include <iostream>
 
+#include "tests/music/test_modules.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/music/test_modules.h"
 
 namespace {
 class MusicRun : public ::testing::Test {
@@ -20,7 +20,9 @@ protected:
     ScenarioRun run(const std::string& keys, const std::vector<std::string>& extra = {}) {
         return run_headless(ZINE_BIN, dir.path(), keys, extra);
     }
-    static void write_config(std::uint8_t type) { ScratchDir::write("SOUND.CFG", {type, 0, 0x20, 0x02, 7, 1, 0x44, 0xAC}); }
+    static void write_config(std::uint8_t type) {
+        ScratchDir::write("SOUND.CFG", {type, 0, 0x20, 0x02, 7, 1, 0x44, 0xAC});
+    }
 
     // The frames of a 16-bit stereo WAV as written by the output.
     static std::vector<std::int16_t> wav_samples(const std::string& name) {
@@ -49,7 +51,8 @@ TEST_F(MusicRun, WithoutConfigurationTheMessageStandsUnderTheTitleAndTheMagazine
     std::remove("mq-03.cfg");
     r = run("Esc");
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.out.rfind("MOONQUILL ISSUE #3\nPlease run SETUP.EXE to configure.\nRuntime error 002 at ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("MOONQUILL ISSUE #3\nPlease run SETUP.EXE to configure.\nRuntime error 002 at ", 0), 0u)
+        << r.out;
 }
 
 TEST_F(MusicRun, NoCardAndUnknownCardsStartWithoutAMessage) {
@@ -86,13 +89,13 @@ TEST_F(MusicRun, TheMusicScreenAsHeard) {
     write_config(4);
     // From the main menu, and from the configuration screen a tune returns to.
     const std::string music_screen = "Up Enter Down Enter ", again = "Down Enter ";
-    ScenarioRun r = run("wait:2000 snap " + music_screen +                  // 0: Underwater at full volume
-                            "Down Down Down Down Enter wait:2000 snap " +   // 1: low volume
-                            "Down Down Down Enter wait:1000 snap " +        // 2: silence
-                            "Down Enter wait:2000 snap " + again +         // 3: Sky
-                            "Down Down Down Enter wait:1000 snap " +        // 4: silence
+    ScenarioRun r = run("wait:2000 snap " + music_screen +                     // 0: Underwater at full volume
+                            "Down Down Down Down Enter wait:2000 snap " +      // 1: low volume
+                            "Down Down Down Enter wait:1000 snap " +           // 2: silence
+                            "Down Enter wait:2000 snap " + again +             // 3: Sky
+                            "Down Down Down Enter wait:1000 snap " +           // 4: silence
                             "Down Down Down Down Down Enter wait:500 snap " +  // 5: medium volume
-                            "Down Enter wait:2000 snap " +                 // 6: Sky again
+                            "Down Enter wait:2000 snap " +                     // 6: Sky again
                             "Esc Esc Esc",
                         {"--wav", "music.wav"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -124,5 +127,6 @@ TEST_F(MusicRun, TheMusicScreenAsHeard) {
     EXPECT_LT(double(b) / 2 / 44.1 - t[5], 100);  // heard within 100 ms of the choice
     std::size_t n = 44100 * 2;                    // one second
     ASSERT_LT(b + n, s.size());
-    EXPECT_TRUE(std::equal(s.begin() + std::ptrdiff_t(a), s.begin() + std::ptrdiff_t(a + n), s.begin() + std::ptrdiff_t(b)));
+    EXPECT_TRUE(
+        std::equal(s.begin() + std::ptrdiff_t(a), s.begin() + std::ptrdiff_t(a + n), s.begin() + std::ptrdiff_t(b)));
 }

@@ -1,6 +1,8 @@
 // The music service as the magazine uses it, heard through the output on
 // machine time: start-up messages, tune switches, silence, volume, shutdown
 // and the safe stop.
+#include "zine/music/music_service.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,11 +10,10 @@
 #include <iostream>
 
 #include "console/memory.h"
-#include "zine/music/module_loader.h"
-#include "tests/music/music_fixture.h"
-#include "zine/music/music_service.h"
 #include "soundkit/sound_kit_state.h"
+#include "tests/music/music_fixture.h"
 #include "tests/music/test_modules.h"
+#include "zine/music/module_loader.h"
 
 using namespace test_modules;
 
@@ -117,9 +118,13 @@ TEST_F(MusicServiceTest, EachFailureWritesItsLineAndClosesTheKit) {
     };
     void* ballast = nullptr;
     Case cases[] = {
-        {"card does not answer", 4, [](Machine&) { ScratchDir::write("SOUND.CFG", {4, 0, 0x00, 0x03, 7, 1, 0x44, 0xAC}); },
+        {"card does not answer", 4,
+         [](Machine&) {
+             ScratchDir::write("SOUND.CFG", {4, 0, 0x00, 0x03, 7, 1, 0x44, 0xAC});
+         },
          "Error Initializing the Sound System."},
-        {"no audio device", 4, [](Machine& machine) { machine.audio = nullptr; }, "Error Initializing the Sound System."},
+        {"no audio device", 4, [](Machine& machine) { machine.audio = nullptr; },
+         "Error Initializing the Sound System."},
         {"no memory", 4, [&](Machine& machine) { ballast = machine.heap.allocate(machine.heap.free_bytes() - 64); },
          "Not enough system memory."},
         {"no card memory", 5,
@@ -131,7 +136,11 @@ TEST_F(MusicServiceTest, EachFailureWritesItsLineAndClosesTheKit) {
          "Not enough card memory."},
         {"missing tune", 4, [](Machine&) { std::remove("mq-03.001"); }, "File not found."},
         {"not a module", 4, [](Machine&) { write_file("mq-03.001", Bytes(100, 'x')); }, "Invalid file format."},
-        {"damaged", 4, [](Machine&) { write_file("mq-03.001", Bytes{'R', 'I', 'F', 'F'}); }, "File damaged."},
+        {"damaged", 4,
+         [](Machine&) {
+             write_file("mq-03.001", Bytes{'R', 'I', 'F', 'F'});
+         },
+         "File damaged."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,8 +240,8 @@ TEST_F(MusicServiceTest, ANewTunePlaysAtFullVolumeAndAChosenTuneStartsOver) {
     before = now_ms();
     music_select_tune("mq-03.001", "Underwater (c) Ostervanne");
     EXPECT_EQ(now_ms(), before);
-    std::cout << "RMS full " << loud << ", at volume 30 " << quiet << " (ratio " << quiet / loud
-              << "), next tune " << full << "\n";
+    std::cout << "RMS full " << loud << ", at volume 30 " << quiet << " (ratio " << quiet / loud << "), next tune "
+              << full << "\n";
 }
 
 TEST_F(MusicServiceTest, ShutdownAndSafeStopFromEveryState) {

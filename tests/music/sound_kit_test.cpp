@@ -8,10 +8,10 @@
 
 #include "console/memory.h"
 #include "soundkit/module_image.h"
-#include "zine/music/module_loader.h"
-#include "tests/music/music_fixture.h"
 #include "soundkit/sound_kit_state.h"
+#include "tests/music/music_fixture.h"
 #include "tests/music/test_modules.h"
+#include "zine/music/module_loader.h"
 
 using namespace test_modules;
 
@@ -75,9 +75,9 @@ TEST_F(KitTest, CardTypesKeepTheirCharacter) {
         int rate, channels, bits;
         bool interpolation;
     } cases[] = {
-        {0, 22050, 2, 0, 0, 0, false},       {1, 16000, 1, 16000, 1, 8, false},  {1, 44100, 1, 22050, 1, 8, false},
-        {2, 44100, 1, 44100, 1, 8, false},   {3, 22050, 1, 22050, 2, 8, false},  {4, 44100, 1, 44100, 2, 16, false},
-        {5, 8000, 2, 44100, 2, 16, true},    {6, 44100, 2, 0, 0, 0, false},      {255, 44100, 2, 0, 0, 0, false},
+        {0, 22050, 2, 0, 0, 0, false},     {1, 16000, 1, 16000, 1, 8, false}, {1, 44100, 1, 22050, 1, 8, false},
+        {2, 44100, 1, 44100, 1, 8, false}, {3, 22050, 1, 22050, 2, 8, false}, {4, 44100, 1, 44100, 2, 16, false},
+        {5, 8000, 2, 44100, 2, 16, true},  {6, 44100, 2, 0, 0, 0, false},     {255, 44100, 2, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -158,7 +158,7 @@ TEST_F(KitTest, ThePlayerGetsACanonicalImage) {
     // Orders 1 and 3 become entries with the top bit set, to be passed over;
     // the instrument header carries junk where the player must see zeros.
     bytes[12 + 8 + 64 + 1] = 0x81;
-    bytes[12 + 8 + 36] = 4;  // four listed, the fourth 0xFF
+    bytes[12 + 8 + 36] = 4;   // four listed, the fourth 0xFF
     bytes[12 + 8 + 28] = 99;  // a restart position beyond the list
     std::size_t inst = 12 + 8 + 192 + 8;
     bytes[inst + 28] = 0x12;

@@ -90,7 +90,8 @@ dsmf::Song square_song(int patterns, int speed) {
 Bytes bytes_of(const dsmf::Song& song) { return dsmf::write_song(song); }
 
 void write_file(const std::string& name, const Bytes& bytes) {
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 }  // namespace test_modules

@@ -1,10 +1,11 @@
 // The timer service on the emulated timer, interrupt controller and clock,
 // on machine time.
+#include "zine/music/timer_service.h"
+
 #include <gtest/gtest.h>
 
 #include "console/console.h"
 #include "tests/support/machine_fixture.h"
-#include "zine/music/timer_service.h"
 
 namespace {
 int ticks = 0;

@@ -57,9 +57,11 @@ TEST(PicReader, RefusesBrokenSources) {
         {"a character outside code page 437", head + "ab€\n[colours]\na\n", "t.pic:4: column 3: '€' (U+20AC) is not"},
         {"a tab", head + "a\tb\n[colours]\na\n", "t.pic:4: column 2: a tab"},
         {"malformed UTF-8", head + "a\xC3(\n[colours]\na\n", "t.pic:4: not valid UTF-8 at byte 2"},
-        {"an undefined colour key", head + "x\n[colours]\naz\n", "t.pic:6: column 2: colour key 'z' (U+007A) is not defined"},
+        {"an undefined colour key", head + "x\n[colours]\naz\n",
+         "t.pic:6: column 2: colour key 'z' (U+007A) is not defined"},
         {"a blank colour key", head + "x\n[colours]\na a\n", "t.pic:6: column 2: a blank"},
-        {"layers of different height", head + "x\ny\n[colours]\na\n", "the character layer has 2 rows but the colour layer has 1"},
+        {"layers of different height", head + "x\ny\n[colours]\na\n",
+         "the character layer has 2 rows but the colour layer has 1"},
         {"no colour layer", head + "x\n", "no [colours] section"},
         {"no name", "key a 0x07\n[characters]\nx\n[colours]\na\n", "no 'picture NAME' line"},
         {"a bad attribute", "picture p\nkey a 0xZ1\n[characters]\n", "t.pic:2: '0xZ1' is neither"},
@@ -71,7 +73,9 @@ TEST(PicReader, RefusesBrokenSources) {
     }
 }
 
-PictureRead checked_in(const std::string& name) { return read_picture_file(std::string(PICTURE_DIR) + "/" + name + ".pic"); }
+PictureRead checked_in(const std::string& name) {
+    return read_picture_file(std::string(PICTURE_DIR) + "/" + name + ".pic");
+}
 
 TEST(LayoutRules, HoldForTheCheckedInPictures) {
     for (const char* name : {"main_background", "articles_background", "competition_background", "end_screen"}) {
@@ -116,7 +120,8 @@ TEST(LayoutRules, CatchAChangedCellWhereTheProgramDraws) {
 TEST(LayoutRules, RefuseAWrongRowCountOrName) {
     PictureRead read = checked_in("end_screen");
     read.picture.rows = 10;
-    EXPECT_NE(all_errors(check_layout(read.picture)).find("end_screen has 10 rows; it must have 11"), std::string::npos);
+    EXPECT_NE(all_errors(check_layout(read.picture)).find("end_screen has 10 rows; it must have 11"),
+              std::string::npos);
     read.picture.rows = 11;
     read.picture.name = "end_scren";
     EXPECT_NE(all_errors(check_layout(read.picture)).find("no picture is called 'end_scren'"), std::string::npos);

@@ -1,13 +1,13 @@
 // The compiled pictures as the program sees them: their sizes, and the cells
 // that the menus, the marquee, the competition and the end of the program
 // draw over or rely on.
+#include "issue/pictures/screen_images.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "issue/pictures/screen_images.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ void expect_blank(const ScreenImage& image, int first_row, int last_row, int fir
 void expect_text(const ScreenImage& image, int row, int column, std::string_view text, std::uint8_t attribute) {
     const int last = column + static_cast<int>(text.size()) - 1;
     EXPECT_EQ(text_at(image, row, column, last), text) << "row " << row;
-    for (int at = column; at <= last; ++at) EXPECT_EQ(attr_at(image, row, at), attribute) << "row " << row << " column " << at;
+    for (int at = column; at <= last; ++at)
+        EXPECT_EQ(attr_at(image, row, at), attribute) << "row " << row << " column " << at;
 }
 
 void expect_marquee_frame(const ScreenImage& image) {
@@ -70,7 +71,8 @@ TEST(ScreenImages, MainBackgroundLeavesRoomForPanelMenuAndMarquee) {
     const std::string name = "m  o  o  n  q  u  i  l  l";
     const auto at = text_at(main_background, 11, 1, 80).find(name);
     ASSERT_NE(at, std::string::npos);
-    for (std::size_t i = 0; i < name.size(); i += 3) EXPECT_EQ(attr_at(main_background, 11, static_cast<int>(at + i) + 1), 0x0F);
+    for (std::size_t i = 0; i < name.size(); i += 3)
+        EXPECT_EQ(attr_at(main_background, 11, static_cast<int>(at + i) + 1), 0x0F);
     expect_blank(main_background, 13, 22, 1, 80, 0x08);
     expect_marquee_frame(main_background);
 }

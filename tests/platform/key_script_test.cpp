@@ -1,6 +1,7 @@
+#include "frontends/key_script.h"
+
 #include <gtest/gtest.h>
 
-#include "frontends/key_script.h"
 #include "frontends/options.h"
 
 TEST(KeyScript, ParsesKeysTextCodesWaitsAndSnaps) {

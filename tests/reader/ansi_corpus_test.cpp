@@ -17,8 +17,8 @@
 #include <map>
 #include <sstream>
 
-#include "zine/reader/article_library.h"
 #include "tests/reader/reader_fixture.h"
+#include "zine/reader/article_library.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ bool read_png(const fs::path& path, Picture& pic) {
 }
 
 bool ansilove_draw(const fs::path& ans, const fs::path& png) {
-    std::string command = std::string(ANSILOVE) + " -q -b 9 -o '" + png.string() + "' '" + ans.string() + "' >/dev/null 2>&1";
+    std::string command =
+        std::string(ANSILOVE) + " -q -b 9 -o '" + png.string() + "' '" + ans.string() + "' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
@@ -105,7 +106,8 @@ bool learn_ansilove_font(const fs::path& work, AnsiloveFont& font) {
     const int palette_row = int((codes.size() + 15) / 16);
     static const int ansi_to_adapter[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     for (int i = 0; i < 16; ++i)
-        font.colours[std::size_t(ansi_to_adapter[i % 8] + (i / 8) * 8)] = pic.at(i * cell_w + 4, palette_row * cell_h + 8);
+        font.colours[std::size_t(ansi_to_adapter[i % 8] + (i / 8) * 8)] =
+            pic.at(i * cell_w + 4, palette_row * cell_h + 8);
     const std::uint32_t grey = font.colours[7];
     for (std::size_t i = 0; i < codes.size(); ++i) {
         int x0 = int(i % 16) * cell_w, y0 = int(i / 16) * cell_h;
@@ -127,9 +129,16 @@ protected:
         ansi = AnsiRenderer{};
         ansi_init();
         m.text.fill_blank(0x07);
-        for (std::size_t i = 204 * 160; i < m.text.bytes.size(); i += 2) m.text.bytes[i] = '.', m.text.bytes[i + 1] = 0x01;
-        write_file(article_library_file_name, "\xFE" "ART\xFE\r\n" + read_bytes(corpus() / name));
-        load_article({"\xFE" "ART\xFE", 204});
+        for (std::size_t i = 204 * 160; i < m.text.bytes.size(); i += 2)
+            m.text.bytes[i] = '.', m.text.bytes[i + 1] = 0x01;
+        write_file(article_library_file_name,
+                   "\xFE"
+                   "ART\xFE\r\n" +
+                       read_bytes(corpus() / name));
+        load_article(
+            {"\xFE"
+             "ART\xFE",
+             204});
     }
 
     // Cells of rows 1..rows that differ from ansilove's picture; `blinking`
@@ -151,7 +160,8 @@ protected:
                 blinking += a >> 7;
                 if (count++ == 0) {
                     char buffer[96];
-                    std::snprintf(buffer, sizeof buffer, "row %d column %d (ours: code %d attribute %02X)", r, c, ch, a);
+                    std::snprintf(buffer, sizeof buffer, "row %d column %d (ours: code %d attribute %02X)", r, c, ch,
+                                  a);
                     first = buffer;
                 }
             }

@@ -74,12 +74,11 @@ TEST_P(CursorCases, EndsWhereTheRulesSay) {
     EXPECT_EQ(page_row(c.row).substr(0, c.want_text.size()), c.want_text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CursorCases, ::testing::ValuesIn(cursor_cases),
-                         [](const auto& info) {
-                             std::string s;
-                             for (const char* p = info.param.name; *p; ++p) s += std::isalnum(*p) ? *p : '_';
-                             return s;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, CursorCases, ::testing::ValuesIn(cursor_cases), [](const auto& info) {
+    std::string s;
+    for (const char* p = info.param.name; *p; ++p) s += std::isalnum(*p) ? *p : '_';
+    return s;
+});
 
 TEST_F(AnsiRendererTest, DrawsInTheCurrentAttributeAndCountsRows) {
     ansi_move_to(1, 1);
@@ -220,7 +219,7 @@ TEST_F(AnsiRendererTest, HugeParametersClampLikeSmallOnes) {
         const char* seq;
         std::uint16_t column, row;
     } cases[] = {
-        {"\x1b[99999B", 10, 25}, {"\x1b[40000A", 10, 1}, {"\x1b[70000C", 80, 50},
+        {"\x1b[99999B", 10, 25}, {"\x1b[40000A", 10, 1},        {"\x1b[70000C", 80, 50},
         {"\x1b[65536D", 1, 50},  {"\x1b[99999;99999H", 80, 25},
     };
     for (const Case& c : cases) {

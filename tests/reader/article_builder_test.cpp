@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "zine/reader/article_library.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/articles/article_sources.h"
 #include "tools/articles/library_check.h"
-#include "tests/support/scratch_dir.h"
+#include "zine/reader/article_library.h"
 
 namespace {
 
@@ -47,12 +47,16 @@ protected:
 
     ArticleCheck check(std::vector<std::string> lines, int line_count) {
         ArticleSource a;
-        a.marker = "\xFE" "A\xFE";
+        a.marker =
+            "\xFE"
+            "A\xFE";
         a.line_count = line_count;
         a.present = true;
         a.lines = std::move(lines);
         ArticleSource next = a;
-        next.marker = "\xFE" "B\xFE";
+        next.marker =
+            "\xFE"
+            "B\xFE";
         next.lines = {"next article"};
         std::ofstream("library/" + std::string(article_library_file_name), std::ios::binary)
             << article_bytes(a) << article_bytes(next);

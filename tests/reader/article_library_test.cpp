@@ -1,8 +1,9 @@
+#include "zine/reader/article_library.h"
+
 #include <gtest/gtest.h>
 
-#include "zine/reader/article_library.h"
-#include "tests/reader/reader_fixture.h"
 #include "console/runtime.h"
+#include "tests/reader/reader_fixture.h"
 
 namespace {
 
@@ -46,13 +47,19 @@ TEST_F(ArticleLibraryTest, ALineCountTooLargeRunsIntoTheNextArticle) {
 }
 
 TEST_F(ArticleLibraryTest, FormFeedIsDropped) {
-    load(marker("A") + "\r\nab\x0c" "cd\x0c\r\n", "A", 9);
+    load(marker("A") +
+             "\r\nab\x0c"
+             "cd\x0c\r\n",
+         "A", 9);
     EXPECT_EQ(page_row(1), "abcd");
     EXPECT_EQ(ansi.highest_row, 1);
 }
 
 TEST_F(ArticleLibraryTest, Byte26EndsTheFile) {
-    load(marker("A") + "\r\nab\r\ncd\x1a" "ef\r\ngh\r\n", "A", 9);
+    load(marker("A") +
+             "\r\nab\r\ncd\x1a"
+             "ef\r\ngh\r\n",
+         "A", 9);
     EXPECT_EQ(page_row(2), "cd");
     EXPECT_EQ(page_row(3), "");
     EXPECT_EQ(ansi.highest_row, 2);

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/runtime.h"
+#include "tests/reader/reader_fixture.h"
 #include "zine/reader/article_library.h"
 #include "zine/reader/font_bank.h"
-#include "tests/reader/reader_fixture.h"
-#include "console/runtime.h"
-#include "zine/shell/settings.h"
 #include "zine/reader/viewer.h"
+#include "zine/shell/settings.h"
 
 namespace {
 

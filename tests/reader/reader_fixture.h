@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "zine/reader/ansi_renderer.h"
-#include "zine/reader/font_bank.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/scratch_dir.h"
+#include "zine/reader/ansi_renderer.h"
+#include "zine/reader/font_bank.h"
 
 class ReaderTest : public MachineTest {
 protected:

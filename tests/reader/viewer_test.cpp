@@ -1,10 +1,11 @@
+#include "zine/reader/viewer.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "console/console.h"
 #include "tests/reader/reader_fixture.h"
-#include "zine/reader/viewer.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ public:
         auto it = keys_at_frame.find(frames.size());
         frames.push_back({m.crtc.start_address(), m.crtc.preset_row_scan()});
         if (it == keys_at_frame.end()) return;
-        for (int k : it->second) m.keyboard.push(k >= 0x100 ? KeyStroke{0, std::uint8_t(k >> 8)} : KeyStroke{std::uint8_t(k), 0});
+        for (int k : it->second)
+            m.keyboard.push(k >= 0x100 ? KeyStroke{0, std::uint8_t(k >> 8)} : KeyStroke{std::uint8_t(k), 0});
     }
 };
 
@@ -120,7 +122,7 @@ protected:
 TEST_F(ViewerTest, EndShowsTheLastRowsOfA100RowArticle) {
     write_article(100);
     view_with_keys({{0, {ext(key::end)}}, {2, {key::esc}}});
-    ASSERT_EQ(host.frames.size(), 4u);  // three frames of the loop, then the reset
+    ASSERT_EQ(host.frames.size(), 4u);                 // three frames of the loop, then the reset
     EXPECT_EQ(host.frames[1].start_address, 75 * 80);  // rows 76-100
     EXPECT_EQ(host.frames[1].preset_row_scan, 0);
     EXPECT_EQ(host.frames[3].start_address, 0);
@@ -140,7 +142,7 @@ TEST_F(ViewerTest, EscWhileMovingEndsWithTheDisplayAtTheTop) {
     write_article(100);
     view_with_keys({{0, {ext(key::down)}}, {10, {key::esc}}});
     ASSERT_EQ(host.frames.size(), 12u);
-    EXPECT_EQ(host.frames[10].position(), 28);  // 4+4+4+3+3+3+2+2+2+1
+    EXPECT_EQ(host.frames[10].position(), 28);    // 4+4+4+3+3+3+2+2+2+1
     EXPECT_EQ(host.frames[11].start_address, 0);  // set before the mode set
     EXPECT_EQ(host.frames[11].preset_row_scan, 0);
     EXPECT_EQ(m.crtc.start_address(), 0);
@@ -191,7 +193,10 @@ TEST_F(ViewerTest, ReadsTheWholeArticleIntoThePage) {
     m.host = &peek;
     view_article(ref);
     m.host = nullptr;
-    EXPECT_EQ(row60, std::string("r\x07o\x07w\x07" "6\x07" "0\x07", 10));
+    EXPECT_EQ(row60, std::string("r\x07o\x07w\x07"
+                                 "6\x07"
+                                 "0\x07",
+                                 10));
     EXPECT_EQ(ansi.highest_row, 60);
 }
 

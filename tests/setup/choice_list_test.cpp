@@ -1,15 +1,16 @@
 // The setup program's drawing primitives and the choice list loop, on an
 // emulated machine with virtual time.
+#include "setup/choice_list.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "setup/choice_list.h"
 #include "pc/frame_clock.h"
-#include "tests/support/machine_fixture.h"
 #include "setup/screen_drawing.h"
 #include "setup/setup_lists.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 // Cell access in the setup program's own 0-based coordinates.
@@ -193,7 +194,11 @@ TEST_F(MachineTest, ChoiceListRedrawsAtTheRetraceBeforeEveryKeyAndStopsAtBothEnd
     } cases[] = {
         {"Up on the first entry", l.main, {up, up, enter}, false, 0, {0, 0, 0}},
         {"Down on the last of two", l.main, {down, down, 'x', enter}, false, 1, {0, 1, 1, 1}},
-        {"Down on the eighth slot", l.port, {down, down, down, down, down, down, down, down, enter}, false, 7,
+        {"Down on the eighth slot",
+         l.port,
+         {down, down, down, down, down, down, down, down, enter},
+         false,
+         7,
          {1, 2, 3, 4, 5, 6, 7, 7, 7}},
         {"Down past a list of six", l.card, {down, down, down, down, down, enter}, false, 5, {1, 2, 3, 4, 5, 5}},
         {"Esc takes back the moves", l.rate, {down, down, esc}, true, 2, {2, 3, 4}},

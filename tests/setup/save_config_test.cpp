@@ -1,5 +1,7 @@
 // Saving "SOUND.CFG": a complete record or the old file untouched, never a
 // damaged one.
+#include "setup/save_config.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,7 +9,6 @@
 #include <functional>
 
 #include "tests/support/machine_fixture.h"
-#include "setup/save_config.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

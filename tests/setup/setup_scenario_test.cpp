@@ -46,11 +46,20 @@ Area cut(const nlohmann::json& snap, int x1, int y1, int x2, int y2) {
         for (int x = x1; x <= x2; ++x) {
             text += cells[std::size_t(x)];
             switch (ScenarioRun::attr(snap, x + 1, y + 1)) {
-                case 0x1F: attrs += 'b'; break;
-                case 0x71: attrs += 'h'; break;
-                case 0x4F: attrs += 'r'; break;
-                case 0x07: attrs += '.'; break;
-                default: attrs += '?';
+                case 0x1F:
+                    attrs += 'b';
+                    break;
+                case 0x71:
+                    attrs += 'h';
+                    break;
+                case 0x4F:
+                    attrs += 'r';
+                    break;
+                case 0x07:
+                    attrs += '.';
+                    break;
+                default:
+                    attrs += '?';
             }
         }
         a.text.push_back(text);
@@ -107,7 +116,8 @@ TEST_F(SetupRun, ChoicesBecomeTheFileBytes) {
         {"Sound Blaster Pro at 44100 Hz is held to 22050",
          "Enter  Down Down Enter  Enter  Enter  Enter  Down Down Down Down Down Enter  Enter",
          {0x03, 0x00, 0x20, 0x02, 0x07, 0x01, 0x22, 0x56}},
-        {"Sound Blaster 2.01 keeps 44100 Hz", "Enter  Down Enter  Enter  Enter  Enter  Down Down Down Down Down Enter  Enter",
+        {"Sound Blaster 2.01 keeps 44100 Hz",
+         "Enter  Down Enter  Enter  Enter  Enter  Down Down Down Down Down Enter  Enter",
          {0x02, 0x00, 0x20, 0x02, 0x07, 0x01, 0x44, 0xAC}},
         {"Sound Blaster 16 at the far ends of every list",
          "Enter  Down Down Down Enter  Down Down Down Down Down Down Down Down Enter  "
@@ -134,7 +144,8 @@ TEST_F(SetupRun, GravisUltrasoundSkipsTheRateListAndLandsOnSaveAndExit) {
     ScenarioRun r = run("Enter  Down Down Down Down Enter  Enter  Enter  Enter  snap Enter");
     ASSERT_EQ(r.snapshots.size(), 2u);
     Area a = cut(r.snapshots[0], 29, 10, 49, 13);
-    EXPECT_EQ(a.text, std::vector<std::string>(std::begin(main_menu_select_hardware), std::end(main_menu_select_hardware)));
+    EXPECT_EQ(a.text,
+              std::vector<std::string>(std::begin(main_menu_select_hardware), std::end(main_menu_select_hardware)));
     EXPECT_EQ(a.attrs, box_attrs(21, 2, 1));
     // A new pass: the pattern is back where the DMA list stood.
     EXPECT_EQ(cut(r.snapshots[0], 27, 14, 52, 14).text[0], shade(26));
@@ -157,9 +168,9 @@ TEST_F(SetupRun, NoneReturnsToSelectHardwareAndKeepsTheOtherChoices) {
 TEST_F(SetupRun, EscInTheIrqListKeepsTheCardAndPortForTheNextPass) {
     // Sound Blaster 16, port 240, a move in the IRQ list and Esc; then open
     // the lists again and look at each.
-    ScenarioRun r = run(
-        "Enter  Down Down Down Enter  Down Down Enter  Down Esc  snap "
-        "Enter snap  Enter snap  Enter snap  Esc Esc");
+    ScenarioRun r =
+        run("Enter  Down Down Down Enter  Down Down Enter  Down Esc  snap "
+            "Enter snap  Enter snap  Enter snap  Esc Esc");
     ASSERT_EQ(r.snapshots.size(), 5u);
     EXPECT_EQ(cut(r.snapshots[0], 29, 10, 49, 13).attrs, box_attrs(21, 2, 0));
     Area card = cut(r.snapshots[1], 27, 8, 51, 15);
@@ -228,7 +239,12 @@ TEST_F(SetupRun, GoldenScreens) {
         int bar;
         std::vector<std::string> text;
     } lists[] = {
-        {"card", 27, 8, 51, 15, 1,
+        {"card",
+         27,
+         8,
+         51,
+         15,
+         1,
          {
              "┌── Select Soundcard ───┐",
              "│  None                 │",
@@ -239,7 +255,12 @@ TEST_F(SetupRun, GoldenScreens) {
              "│  Gravis Ultrasound    │",
              "└───────────────────────┘",
          }},
-        {"port", 28, 7, 50, 16, 1,
+        {"port",
+         28,
+         7,
+         50,
+         16,
+         1,
          {
              "┌── Select I/O Port ──┐",
              "│         210         │",
@@ -252,7 +273,12 @@ TEST_F(SetupRun, GoldenScreens) {
              "│         280         │",
              "└─────────────────────┘",
          }},
-        {"IRQ", 28, 7, 50, 16, 3,
+        {"IRQ",
+         28,
+         7,
+         50,
+         16,
+         3,
          {
              "┌── Select IRQ Line ──┐",
              "│       IRQ 2         │",
@@ -265,7 +291,12 @@ TEST_F(SetupRun, GoldenScreens) {
              "│       IRQ 15        │",
              "└─────────────────────┘",
          }},
-        {"DMA", 27, 10, 52, 14, 1,
+        {"DMA",
+         27,
+         10,
+         52,
+         14,
+         1,
          {
              "┌── Select DMA Channel ──┐",
              "│         DMA 0          │",
@@ -273,7 +304,12 @@ TEST_F(SetupRun, GoldenScreens) {
              "│         DMA 3          │",
              "└────────────────────────┘",
          }},
-        {"rate", 27, 7, 52, 16, 2,
+        {"rate",
+         27,
+         7,
+         52,
+         16,
+         2,
          {
              "┌── Select Mixing Rate ──┐",
              "│         8000 Hz        │",

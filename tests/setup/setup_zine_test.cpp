@@ -72,8 +72,9 @@ TEST(SetupAndMagazine, TheMusicPlaysOnlyOnceSetupHasRun) {
     EXPECT_TRUE(silent(before));
 
     // Sound Blaster 16 at 44100 Hz, the rest as offered.
-    ScenarioRun setup = run_headless(SETUP_BIN, dir.path(), "Enter Down Down Down Enter Enter Enter Enter "
-                                                            "Down Down Down Down Down Enter Enter");
+    ScenarioRun setup = run_headless(SETUP_BIN, dir.path(),
+                                     "Enter Down Down Down Enter Enter Enter Enter "
+                                     "Down Down Down Down Down Enter Enter");
     ASSERT_EQ(setup.out, "Setup file saved.\n");
 
     std::vector<std::int16_t> after = magazine_sound(dir.path());

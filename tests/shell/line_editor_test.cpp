@@ -1,16 +1,17 @@
 // The line editor's key table, seen on the screen and in the buffer.
+#include "zine/shell/line_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "zine/shell/line_editor.h"
-#include "tests/support/machine_fixture.h"
 #include "tests/shell/probe_host.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
-constexpr int left = 0x4B00, right = 0x4D00, home = 0x4700, end = 0x4F00, ins = 0x5200, del = 0x5300,
-              backspace = 8, tab = 9, enter = 13, esc = 27;
+constexpr int left = 0x4B00, right = 0x4D00, home = 0x4700, end = 0x4F00, ins = 0x5200, del = 0x5300, backspace = 8,
+              tab = 9, enter = 13, esc = 27;
 constexpr int field_x = 10, field_y = 5;
 const char fill = '\xF9';
 
@@ -38,7 +39,9 @@ protected:
     ProbeHost host{m};
 };
 
-std::string filled(std::string text, int maximum) { return text + std::string(std::size_t(maximum) - text.size(), fill); }
+std::string filled(std::string text, int maximum) {
+    return text + std::string(std::size_t(maximum) - text.size(), fill);
+}
 }  // namespace
 
 TEST_F(LineEditorTest, KeyTable) {

@@ -1,18 +1,19 @@
 // The menu box: its ring of entries, the keys that move through it, how it
 // draws, and that it gives its entries back to the heap.
+#include "zine/shell/menu_box.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/support/machine_fixture.h"
 #include "console/memory.h"
-#include "zine/shell/menu_box.h"
 #include "tests/shell/probe_host.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
-constexpr int up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D00, home = 0x4700, end = 0x4F00,
-              page_up = 0x4900, page_down = 0x5100, enter = 13, esc = 27;
+constexpr int up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D00, home = 0x4700, end = 0x4F00, page_up = 0x4900,
+              page_down = 0x5100, enter = 13, esc = 27;
 
 class MenuBoxTest : public MachineTest {
 protected:

@@ -1,13 +1,14 @@
 // Pictures, the palette black-out and fade-in, and the cursor shapes, seen at
 // the adapter's ports.
+#include "zine/shell/presentation.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "zine/shell/issue_state.h"
-#include "tests/support/machine_fixture.h"
-#include "zine/shell/presentation.h"
 #include "tests/shell/probe_host.h"
+#include "tests/support/machine_fixture.h"
+#include "zine/shell/issue_state.h"
 
 namespace {
 class PresentationTest : public MachineTest {

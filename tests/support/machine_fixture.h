@@ -18,7 +18,8 @@ protected:
 
     // Puts keys in the BIOS buffer: character codes, or 0x100*scan for extended keys.
     void type(std::initializer_list<int> keys) {
-        for (int k : keys) m.keyboard.push(k >= 0x100 ? KeyStroke{0, std::uint8_t(k >> 8)} : KeyStroke{std::uint8_t(k), 0});
+        for (int k : keys)
+            m.keyboard.push(k >= 0x100 ? KeyStroke{0, std::uint8_t(k >> 8)} : KeyStroke{std::uint8_t(k), 0});
     }
     std::uint8_t char_at(int x, int y) const { return m.text.bytes[std::size_t(((y - 1) * 80 + (x - 1)) * 2)]; }
     std::uint8_t attr_at(int x, int y) const { return m.text.bytes[std::size_t(((y - 1) * 80 + (x - 1)) * 2 + 1)]; }

@@ -25,7 +25,8 @@ public:
     const std::string& path() const { return path_; }
 
     static void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     static std::vector<std::uint8_t> read(const std::string& name) {
         std::ifstream in(name, std::ios::binary);

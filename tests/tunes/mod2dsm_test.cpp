@@ -7,10 +7,10 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <sstream>
 
+#include "tests/tunes/module_probe.h"
 #include "tools/dsmf/dsmf_song.h"
 #include "tools/mod2dsm/mod_file.h"
 #include "tools/mod2dsm/mod_to_dsmf.h"
-#include "tests/tunes/module_probe.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ mod2dsm::ModSong make_test_mod() {
 
     // ProTracker periods across its three octaves, and classic effects.
     const int periods[] = {856, 428, 214, 113, 381, 240, 360, 170};
-    const int effects[][2] = {{0x0, 0x37}, {0xC, 0x20}, {0xA, 0x04}, {0x1, 0x03}, {0x3, 0x10}, {0x4, 0x44}, {0xF, 0x07}, {0xE, 0xC3}};
+    const int effects[][2] = {{0x0, 0x37}, {0xC, 0x20}, {0xA, 0x04}, {0x1, 0x03},
+                              {0x3, 0x10}, {0x4, 0x44}, {0xF, 0x07}, {0xE, 0xC3}};
     for (int p = 0; p < 2; ++p) {
         mod2dsm::ModPattern pattern{};
         for (int row = 0; row < 64; row += 3)
@@ -76,11 +77,17 @@ TEST(Mod2Dsm, ConversionKeepsWhatLibopenmptReads) {
     for (int p = 0; p < 2; ++p)
         for (int row = 0; row < 64; ++row)
             for (int channel = 0; channel < 4; ++channel) {
-                auto mod_value = [&](int what) { return from_mod.get_pattern_row_channel_command(p, row, channel, what); };
-                auto dsm_value = [&](int what) { return from_dsm.get_pattern_row_channel_command(p, row, channel, what); };
-                SCOPED_TRACE("pattern " + std::to_string(p) + " row " + std::to_string(row) + " channel " + std::to_string(channel));
+                auto mod_value = [&](int what) {
+                    return from_mod.get_pattern_row_channel_command(p, row, channel, what);
+                };
+                auto dsm_value = [&](int what) {
+                    return from_dsm.get_pattern_row_channel_command(p, row, channel, what);
+                };
+                SCOPED_TRACE("pattern " + std::to_string(p) + " row " + std::to_string(row) + " channel " +
+                             std::to_string(channel));
                 EXPECT_EQ(dsm_value(openmpt::module::command_note), mod_value(openmpt::module::command_note));
-                EXPECT_EQ(dsm_value(openmpt::module::command_instrument), mod_value(openmpt::module::command_instrument));
+                EXPECT_EQ(dsm_value(openmpt::module::command_instrument),
+                          mod_value(openmpt::module::command_instrument));
                 EXPECT_EQ(dsm_value(openmpt::module::command_effect), mod_value(openmpt::module::command_effect));
                 EXPECT_EQ(dsm_value(openmpt::module::command_parameter), mod_value(openmpt::module::command_parameter));
                 notes += dsm_value(openmpt::module::command_note) != 0;

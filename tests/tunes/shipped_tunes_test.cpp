@@ -2,11 +2,11 @@
 // byte layout, loading in both players, and a render as a stand-in for
 // listening (long enough, never clipping, never falling silent).
 #include <gtest/gtest.h>
+#include <mikmod.h>
 
 #include <cmath>
 #include <cstring>
 #include <libopenmpt/libopenmpt.hpp>
-#include <mikmod.h>
 #include <sstream>
 
 #include "tests/tunes/module_probe.h"
@@ -20,10 +20,14 @@ struct Tune {
 
 const Tune kTunes[] = {{"mq-03.001", "Underwater"}, {"mq-03.003", "After The War"}, {"mq-03.005", "Sky"}};
 
-std::vector<uint8_t> load_tune(const Tune& tune) { return read_binary_file(std::string(MAGAZINE_DIR) + "/" + tune.file); }
+std::vector<uint8_t> load_tune(const Tune& tune) {
+    return read_binary_file(std::string(MAGAZINE_DIR) + "/" + tune.file);
+}
 
 unsigned u16(const std::vector<uint8_t>& b, size_t at) { return b.at(at) | (b.at(at + 1) << 8); }
-uint32_t u32(const std::vector<uint8_t>& b, size_t at) { return u16(b, at) | (static_cast<uint32_t>(u16(b, at + 2)) << 16); }
+uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
+    return u16(b, at) | (static_cast<uint32_t>(u16(b, at + 2)) << 16);
+}
 
 class ShippedTune : public testing::TestWithParam<Tune> {};
 
@@ -45,10 +49,10 @@ TEST_P(ShippedTune, HasTheExactChunkLayout) {
     EXPECT_LE(orders, 128u);
     EXPECT_GE(channels, 4u);
     EXPECT_LE(channels, 16u);
-    EXPECT_GE(b[song + 45], 1);    // amplification: 0 would be silence
+    EXPECT_GE(b[song + 45], 1);  // amplification: 0 would be silence
     EXPECT_LE(b[song + 45], 127);
-    EXPECT_GE(b[song + 46], 1);    // speed
-    EXPECT_GE(b[song + 47], 32);   // tempo
+    EXPECT_GE(b[song + 46], 1);   // speed
+    EXPECT_GE(b[song + 47], 32);  // tempo
     for (int channel = 0; channel < 16; ++channel) EXPECT_LE(b[song + 48 + channel], 128);
     for (unsigned i = orders; i < 128; ++i) EXPECT_EQ(b[song + 64 + i], 0xFF);
 

@@ -1,12 +1,13 @@
 // The instrument synthesizer, judged by what the players make of its
 // samples: pitch, seamless loops, clean endings and the storage flags.
+#include "tools/tunec/synth.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "tools/dsmf/dsmf_song.h"
 #include "tests/tunes/module_probe.h"
-#include "tools/tunec/synth.h"
+#include "tools/dsmf/dsmf_song.h"
 #include "tools/tunec/tune_compiler.h"
 
 namespace {
@@ -31,11 +32,39 @@ TEST(Synth, SustainedSoundsLoopWithoutASeam) {
         tunec::InstrumentSpec spec;
     } cases[] = {
         {"plain square", sustained(tunec::Wave::kSquare)},
-        {"detuned saw", [] { auto s = sustained(tunec::Wave::kSaw); s.detune_cents = 9; return s; }()},
-        {"sub octave", [] { auto s = sustained(tunec::Wave::kTriangle); s.sub = 0.5; return s; }()},
-        {"resonant filter", [] { auto s = sustained(tunec::Wave::kSaw); s.lowpass = 1500; s.lowpass_q = 2; s.highpass = 80; return s; }()},
-        {"pitch sweep", [] { auto s = sustained(tunec::Wave::kSine); s.sweep_semitones = 12; s.sweep_time = 0.02; return s; }()},
-        {"long period", [] { auto s = sustained(tunec::Wave::kSaw); s.period = 128; return s; }()},
+        {"detuned saw",
+         [] {
+             auto s = sustained(tunec::Wave::kSaw);
+             s.detune_cents = 9;
+             return s;
+         }()},
+        {"sub octave",
+         [] {
+             auto s = sustained(tunec::Wave::kTriangle);
+             s.sub = 0.5;
+             return s;
+         }()},
+        {"resonant filter",
+         [] {
+             auto s = sustained(tunec::Wave::kSaw);
+             s.lowpass = 1500;
+             s.lowpass_q = 2;
+             s.highpass = 80;
+             return s;
+         }()},
+        {"pitch sweep",
+         [] {
+             auto s = sustained(tunec::Wave::kSine);
+             s.sweep_semitones = 12;
+             s.sweep_time = 0.02;
+             return s;
+         }()},
+        {"long period",
+         [] {
+             auto s = sustained(tunec::Wave::kSaw);
+             s.period = 128;
+             return s;
+         }()},
     };
     for (const auto& c : cases) {
         dsmf::Instrument inst = tunec::render_instrument(c.spec);
@@ -46,7 +75,8 @@ TEST(Synth, SustainedSoundsLoopWithoutASeam) {
         EXPECT_EQ((inst.loop_end - inst.loop_start) % period, 0u) << c.what;
         int worst = 0;
         for (uint32_t k = 0; k < period; ++k)
-            worst = std::max(worst, std::abs(inst.samples[inst.loop_start - period + k] - inst.samples[inst.loop_end - period + k]));
+            worst = std::max(
+                worst, std::abs(inst.samples[inst.loop_start - period + k] - inst.samples[inst.loop_end - period + k]));
         EXPECT_LE(worst, 2) << c.what;
         EXPECT_EQ(inst.base_rate, std::lround(tunec::kMiddleC * c.spec.period)) << c.what;
     }

@@ -66,7 +66,7 @@ TEST(TuneNotation, TracksPatternsAndOrdersCompileToCells) {
     EXPECT_TRUE(verse[1][0].empty());
     EXPECT_EQ(verse[2][0].note, 49);
     EXPECT_EQ(verse[4][0], (dsmf::Cell{49, 1, 0x30, false, 0, 0}));  // the alias
-    EXPECT_EQ(verse[5][0].volume, 0x10);                              // alias with a new volume
+    EXPECT_EQ(verse[5][0].volume, 0x10);                             // alias with a new volume
     EXPECT_EQ(verse[6][0], (dsmf::Cell{0, 0, 0, false, 0, 0}));      // note off
     EXPECT_EQ(verse[7][0], (dsmf::Cell{0, 0, -1, true, 0x0, 0x47}));
     // Transposed an octave, one row late, at a volume: v20 for plain notes,

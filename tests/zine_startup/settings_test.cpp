@@ -1,13 +1,14 @@
 // The settings file's byte operations, each tested at once.
+#include "zine/shell/settings.h"
+
 #include <gtest/gtest.h>
 
+#include "console/runtime.h"
 #include "pc/dos_files.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/support/scratch_dir.h"
 #include "zine/reader/font_bank.h"
 #include "zine/shell/issue_state.h"
-#include "tests/support/machine_fixture.h"
-#include "console/runtime.h"
-#include "tests/support/scratch_dir.h"
-#include "zine/shell/settings.h"
 
 using Settings = MachineTest;
 

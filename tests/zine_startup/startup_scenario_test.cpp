@@ -65,9 +65,9 @@ TEST_F(ZineRun, SettingsFileFailuresEndWithTheirRuntimeErrors) {
         ASSERT_NE(at, std::string::npos) << r.out;
         // "Runtime error NNN at XXXX:XXXX." with upper-case hexadecimal groups
         std::string location = r.out.substr(at + 21, 10);
-        EXPECT_TRUE(std::all_of(location.begin(), location.begin() + 9,
-                                [](char ch) { return ch == ':' || std::isxdigit(static_cast<unsigned char>(ch)); }))
-            << location;
+        EXPECT_TRUE(std::all_of(location.begin(), location.begin() + 9, [](char ch) {
+            return ch == ':' || std::isxdigit(static_cast<unsigned char>(ch));
+        })) << location;
         EXPECT_EQ(location[4], ':');
         EXPECT_EQ(location[9], '.');
         EXPECT_NE(r.out.find("MOONQUILL ISSUE #3"), std::string::npos);  // the title came first

@@ -41,9 +41,12 @@ std::string convert_source_line(const std::string& utf8) {
         std::string column = "column " + std::to_string(i + 1) + ": ";
         if (cps[i] == U'\\') {
             char32_t next = i + 1 < cps.size() ? cps[i + 1] : 0;
-            if (next == U'e') out += '\x1b';
-            else if (next == U'\\') out += '\\';
-            else throw std::runtime_error(column + "a backslash must be \\e (ESC) or \\\\ (backslash)");
+            if (next == U'e')
+                out += '\x1b';
+            else if (next == U'\\')
+                out += '\\';
+            else
+                throw std::runtime_error(column + "a backslash must be \\e (ESC) or \\\\ (backslash)");
             ++i;
             continue;
         }

@@ -9,7 +9,7 @@
 #include <vector>
 
 struct ArticleSource {
-    std::string marker;     // code page 437 bytes of the whole marker line
+    std::string marker;  // code page 437 bytes of the whole marker line
     std::string marker_utf8;
     int line_count = 0;
     std::string file_name;  // relative to the sources folder

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <memory>
 
+#include "console/console.h"
+#include "console/runtime.h"
+#include "pc/machine.h"
 #include "zine/reader/ansi_renderer.h"
 #include "zine/reader/article_library.h"
-#include "console/console.h"
-#include "pc/machine.h"
-#include "console/runtime.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ int first_differing_row(const Rendering& a, const Rendering& b) {
 
 }  // namespace
 
-ArticleCheck check_article(const ArticleSource& article, const std::string& library_dir, const std::string& scratch_dir) {
+ArticleCheck check_article(const ArticleSource& article, const std::string& library_dir,
+                           const std::string& scratch_dir) {
     {
         std::ofstream own(std::filesystem::path(scratch_dir) / article_library_file_name, std::ios::binary);
         own << article_bytes(article);

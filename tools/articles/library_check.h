@@ -16,4 +16,5 @@ struct ArticleCheck {
 
 // `library_dir` holds the whole library as the magazine reads it; `scratch_dir`
 // is a folder the check may write a one-article library into.
-ArticleCheck check_article(const ArticleSource& article, const std::string& library_dir, const std::string& scratch_dir);
+ArticleCheck check_article(const ArticleSource& article, const std::string& library_dir,
+                           const std::string& scratch_dir);

@@ -15,9 +15,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "zine/reader/article_library.h"
 #include "tools/articles/article_sources.h"
 #include "tools/articles/library_check.h"
+#include "zine/reader/article_library.h"
 
 namespace fs = std::filesystem;
 
@@ -36,13 +36,19 @@ Options parse(int argc, char** argv) {
             if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
             return argv[++i];
         };
-        if (a == "--list") o.list = value();
-        else if (a == "--sources") o.sources = value();
-        else if (a == "--out") o.out = value();
-        else if (a == "--require-all") o.require_all = true;
-        else throw std::runtime_error("unknown argument " + a);
+        if (a == "--list")
+            o.list = value();
+        else if (a == "--sources")
+            o.sources = value();
+        else if (a == "--out")
+            o.out = value();
+        else if (a == "--require-all")
+            o.require_all = true;
+        else
+            throw std::runtime_error("unknown argument " + a);
     }
-    if (o.list.empty() || o.out.empty()) throw std::runtime_error("usage: articles --list FILE [--sources DIR] --out FILE [--require-all]");
+    if (o.list.empty() || o.out.empty())
+        throw std::runtime_error("usage: articles --list FILE [--sources DIR] --out FILE [--require-all]");
     if (o.sources.empty()) o.sources = fs::path(o.list).parent_path().string();
     return o;
 }
@@ -91,7 +97,8 @@ int run(const Options& o) {
     std::error_code ec;
     fs::remove(o.out, ec);
     if (failures) {
-        std::cerr << "articles: " << failures << " article(s) do not fill their line count; " << o.out << " not written\n";
+        std::cerr << "articles: " << failures << " article(s) do not fill their line count; " << o.out
+                  << " not written\n";
         return 1;
     }
     fs::copy_file(whole.path / article_library_file_name, o.out);

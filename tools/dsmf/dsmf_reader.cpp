@@ -1,9 +1,9 @@
 // Reading a RIFF "DSMF" module back into a Song, strictly: the tools use it
 // to check that what they wrote has exactly the layout the players expect.
-#include "tools/dsmf/dsmf_song.h"
-
 #include <cstring>
 #include <stdexcept>
+
+#include "tools/dsmf/dsmf_song.h"
 
 namespace dsmf {
 namespace {

@@ -29,7 +29,7 @@ struct Cell {
     uint8_t instrument = 0;  // 0: none; instruments count from 1
     int volume = -1;         // -1: none, else 0..64
     bool has_effect = false;
-    uint8_t effect = 0;      // classic tracker command 0x0..0xF
+    uint8_t effect = 0;  // classic tracker command 0x0..0xF
     uint8_t param = 0;
 
     bool empty() const { return note == 0 && instrument == 0 && volume < 0 && !has_effect; }
@@ -46,13 +46,13 @@ struct Pattern {
 enum class SampleStorage { kSigned, kDelta };
 
 struct Instrument {
-    std::string file_name;   // up to 12 characters (13-byte field, NUL kept)
-    std::string name;        // up to 27 characters
-    uint8_t volume = 64;     // 0..64
+    std::string file_name;  // up to 12 characters (13-byte field, NUL kept)
+    std::string name;       // up to 27 characters
+    uint8_t volume = 64;    // 0..64
     uint16_t base_rate = 8363;
     bool loops = false;
     uint32_t loop_start = 0;
-    uint32_t loop_end = 0;   // exclusive
+    uint32_t loop_end = 0;  // exclusive
     SampleStorage storage = SampleStorage::kSigned;
     std::vector<int8_t> samples;  // always the decoded signed sample values
 };

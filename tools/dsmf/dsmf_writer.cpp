@@ -1,9 +1,9 @@
 // Serialising a Song into the RIFF "DSMF" layout: "RIFF", size, "DSMF", one
 // 192-byte SONG chunk, the INST chunks (64-byte header + sample bytes), then
 // the PATT chunks (length word + packed rows). Everything little-endian.
-#include "tools/dsmf/dsmf_song.h"
-
 #include <stdexcept>
+
+#include "tools/dsmf/dsmf_song.h"
 
 namespace dsmf {
 namespace {
@@ -86,8 +86,8 @@ std::vector<uint8_t> instrument_chunk(const Instrument& inst, size_t number) {
 }
 
 void check_cell(const Cell& cell, size_t pattern, int row, int channel) {
-    const std::string where =
-        "pattern " + std::to_string(pattern) + " row " + std::to_string(row) + " channel " + std::to_string(channel + 1);
+    const std::string where = "pattern " + std::to_string(pattern) + " row " + std::to_string(row) + " channel " +
+                              std::to_string(channel + 1);
     if (cell.note != 0 && (cell.note < kLowestNote || cell.note > kHighestNote)) fail(where + ": note out of range");
     if (cell.volume > 64) fail(where + ": volume above 64");
     if (cell.has_effect && cell.effect > 0xF) fail(where + ": effect command above F");
@@ -130,11 +130,13 @@ std::vector<uint8_t> write_song(const Song& song) {
     if (song.speed == 0) fail("speed must not be 0");
     if (song.tempo < 32) fail("tempo below 32");
     for (uint8_t order : song.orders)
-        if (order >= song.patterns.size()) fail("order list names pattern " + std::to_string(order) + ", which does not exist");
+        if (order >= song.patterns.size())
+            fail("order list names pattern " + std::to_string(order) + ", which does not exist");
 
     std::vector<uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'D', 'S', 'M', 'F'};
     append_chunk(out, "SONG", song_chunk(song));
-    for (size_t i = 0; i < song.instruments.size(); ++i) append_chunk(out, "INST", instrument_chunk(song.instruments[i], i + 1));
+    for (size_t i = 0; i < song.instruments.size(); ++i)
+        append_chunk(out, "INST", instrument_chunk(song.instruments[i], i + 1));
     for (size_t p = 0; p < song.patterns.size(); ++p) {
         const Pattern& pattern = song.patterns[p];
         for (int row = 0; row < kRowsPerPattern; ++row)

@@ -12,8 +12,8 @@
 
 #include "pc/builtin_font.h"
 #include "tools/fontbank/bank_file.h"
-#include "tools/fontconv/glyph_text.h"
 #include "tools/fontbank/preview.h"
+#include "tools/fontconv/glyph_text.h"
 
 namespace {
 

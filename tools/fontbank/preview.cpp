@@ -89,8 +89,8 @@ void save_png(const std::string& path, const Canvas& canvas) {
 
 }  // namespace
 
-void write_preview_png(const std::string& path, const std::vector<FontGlyphs>& fonts,
-                       const std::uint8_t* builtin_8x16, const std::vector<std::string>& sample_lines) {
+void write_preview_png(const std::string& path, const std::vector<FontGlyphs>& fonts, const std::uint8_t* builtin_8x16,
+                       const std::vector<std::string>& sample_lines) {
     std::vector<TextRow> block = glyph_table_rows();
     block.push_back({});
     for (const std::string& line : sample_lines) block.emplace_back(line.begin(), line.end());

@@ -9,5 +9,5 @@
 
 // Each font gets a table of its 256 glyphs followed by the sample lines
 // (code page 437 bytes). Throws std::runtime_error when the file cannot be written.
-void write_preview_png(const std::string& path, const std::vector<FontGlyphs>& fonts,
-                       const std::uint8_t* builtin_8x16, const std::vector<std::string>& sample_lines);
+void write_preview_png(const std::string& path, const std::vector<FontGlyphs>& fonts, const std::uint8_t* builtin_8x16,
+                       const std::vector<std::string>& sample_lines);

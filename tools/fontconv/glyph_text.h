@@ -19,8 +19,7 @@ using GlyphRows = std::vector<std::uint8_t>;  // one byte per scan line, bit 7 l
 // Code -> rows. Throws std::runtime_error naming the file and line on any
 // malformed glyph (wrong row count or width, stray characters, duplicate code).
 std::map<int, GlyphRows> read_glyph_text_file(const std::string& path, int rows_per_glyph);
-std::map<int, GlyphRows> parse_glyph_text(const std::string& text, int rows_per_glyph,
-                                          const std::string& source_name);
+std::map<int, GlyphRows> parse_glyph_text(const std::string& text, int rows_per_glyph, const std::string& source_name);
 
 // One glyph as text, header line included, ready to paste into a source file.
 std::string format_glyph_text(int code, const GlyphRows& rows);

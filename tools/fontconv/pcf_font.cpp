@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <tuple>
 #include <utility>
-#include <stdexcept>
 
 namespace {
 
@@ -117,8 +117,7 @@ std::map<std::uint32_t, TableEntry> read_table_of_contents(const std::vector<std
     return tables;
 }
 
-std::map<std::string, std::string> read_string_properties(const std::vector<std::uint8_t>& pcf,
-                                                          const TableEntry& entry,
+std::map<std::string, std::string> read_string_properties(const std::vector<std::uint8_t>& pcf, const TableEntry& entry,
                                                           std::map<std::string, int>& ints) {
     TableReader in(pcf, entry);
     std::int32_t count = in.i32();

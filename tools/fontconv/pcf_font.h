@@ -7,10 +7,10 @@
 #include <vector>
 
 struct CellFont {
-    int cell_height = 0;                           // font ascent + descent, in scan lines
-    std::string charset;                           // CHARSET_REGISTRY-CHARSET_ENCODING, e.g. "IBM-CP437"
-    std::array<bool, 256> present{};               // the encoding maps this code to a glyph
-    std::vector<std::uint8_t> rows;                // 256 * cell_height bytes, bit 7 leftmost
+    int cell_height = 0;              // font ascent + descent, in scan lines
+    std::string charset;              // CHARSET_REGISTRY-CHARSET_ENCODING, e.g. "IBM-CP437"
+    std::array<bool, 256> present{};  // the encoding maps this code to a glyph
+    std::vector<std::uint8_t> rows;   // 256 * cell_height bytes, bit 7 leftmost
 };
 
 // Reads the whole file, gunzipping it when it is compressed. Throws on error.

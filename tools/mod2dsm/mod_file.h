@@ -11,8 +11,8 @@ namespace mod2dsm {
 
 struct ModSample {
     std::string name;
-    int finetune = 0;  // -8..7, eighths of a semitone
-    int volume = 0;    // 0..64
+    int finetune = 0;          // -8..7, eighths of a semitone
+    int volume = 0;            // 0..64
     uint32_t loop_start = 0;   // bytes
     uint32_t loop_length = 0;  // bytes; 2 or less means no loop
     std::vector<int8_t> data;

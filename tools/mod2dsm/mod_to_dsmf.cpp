@@ -39,7 +39,8 @@ dsmf::Cell convert_cell(const ModCell& m, int pattern, int row, int channel, std
     cell.note = static_cast<uint8_t>(note_for_period(m.period));
     if (m.period && !cell.note)
         warnings.push_back("pattern " + std::to_string(pattern) + " row " + std::to_string(row) + " channel " +
-                           std::to_string(channel + 1) + ": period " + std::to_string(m.period) + " is out of range, dropped");
+                           std::to_string(channel + 1) + ": period " + std::to_string(m.period) +
+                           " is out of range, dropped");
     cell.instrument = static_cast<uint8_t>(m.sample);
     if (m.effect || m.param) {
         cell.has_effect = true;
@@ -81,7 +82,8 @@ dsmf::Song convert(const ModSong& mod, std::vector<std::string>& warnings) {
         dsmf::Pattern pattern;
         for (int row = 0; row < 64; ++row)
             for (int channel = 0; channel < 4; ++channel)
-                pattern.rows[row][channel] = convert_cell(mod.patterns[p][row][channel], static_cast<int>(p), row, channel, warnings);
+                pattern.rows[row][channel] =
+                    convert_cell(mod.patterns[p][row][channel], static_cast<int>(p), row, channel, warnings);
         song.patterns.push_back(pattern);
     }
     return song;

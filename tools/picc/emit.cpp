@@ -54,7 +54,8 @@ std::string generate_ans(const Picture& picture) {
             const int attribute = picture.attr_at(row, column);
             if (attribute != current) {
                 std::snprintf(text, sizeof text, "\x1b[0;%s%s3%d;4%dm", attribute & 0x08 ? "1;" : "",
-                              attribute & 0x80 ? "5;" : "", ansi_colour[attribute & 7], ansi_colour[(attribute >> 4) & 7]);
+                              attribute & 0x80 ? "5;" : "", ansi_colour[attribute & 7],
+                              ansi_colour[(attribute >> 4) & 7]);
                 out += text;
                 current = attribute;
             }

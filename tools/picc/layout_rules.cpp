@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::uint8_t blank = ' ';
-constexpr std::uint8_t rule_dash = 0xC4;  // ─
+constexpr std::uint8_t rule_dash = 0xC4;                   // ─
 const std::set<std::uint8_t> shades = {0xB0, 0xB1, 0xB2};  // ░ ▒ ▓
 
 std::string hex(std::uint8_t attribute) {
@@ -52,8 +52,9 @@ public:
             const int at = column + static_cast<int>(i);
             if (picture_.char_at(row, at) != static_cast<std::uint8_t>(expected[i]) ||
                 picture_.attr_at(row, at) != attribute) {
-                fail(row, at, "expected \"" + std::string(expected) + "\" from column " + std::to_string(column) +
-                                  " in " + hex(attribute));
+                fail(row, at,
+                     "expected \"" + std::string(expected) + "\" from column " + std::to_string(column) + " in " +
+                         hex(attribute));
                 return;
             }
         }
@@ -94,8 +95,9 @@ public:
                 }
                 return;
             }
-        fail(first_row, 1, "\"" + std::string(wanted) + "\" must stand in rows " + std::to_string(first_row) + " to " +
-                               std::to_string(last_row));
+        fail(first_row, 1,
+             "\"" + std::string(wanted) + "\" must stand in rows " + std::to_string(first_row) + " to " +
+                 std::to_string(last_row));
     }
 
 private:
@@ -104,8 +106,9 @@ private:
 
 void check_main_background(Checker& check) {
     for (int row : {1, 12})
-        check.each(row, 1, picture_columns, "a rule line of '─' and '-' in light grey or white",
-                   [](std::uint8_t c, std::uint8_t a) { return (c == rule_dash || c == '-') && (a == 0x07 || a == 0x0F); });
+        check.each(
+            row, 1, picture_columns, "a rule line of '─' and '-' in light grey or white",
+            [](std::uint8_t c, std::uint8_t a) { return (c == rule_dash || c == '-') && (a == 0x07 || a == 0x0F); });
     for (int row = 2; row <= 11; ++row)
         check.each(row, 1, picture_columns, "the logo stands on black or cyan",
                    [](std::uint8_t, std::uint8_t a) { return (a & 0xF0) == 0x00 || (a & 0xF0) == 0x30; });
@@ -223,8 +226,8 @@ std::vector<std::string> check_layout(const Picture& picture) {
         return {picture.source + ":1: no picture is called '" + picture.name +
                 "'; the program shows main_background, articles_background, competition_background and end_screen"};
     if (picture.rows != layout->rows)
-        return {picture.source + ":1: " + picture.name + " has " + std::to_string(picture.rows) + " rows; it must have " +
-                std::to_string(layout->rows)};
+        return {picture.source + ":1: " + picture.name + " has " + std::to_string(picture.rows) +
+                " rows; it must have " + std::to_string(layout->rows)};
     Checker check(picture);
     layout->check(check);
     return check.errors;

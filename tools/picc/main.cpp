@@ -41,10 +41,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> sources;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--cpp" && i + 1 < argc) cpp_path = argv[++i];
-        else if (arg == "--ans" && i + 1 < argc) ans_dir = argv[++i];
-        else if (!arg.empty() && arg[0] == '-') return usage();
-        else sources.push_back(arg);
+        if (arg == "--cpp" && i + 1 < argc)
+            cpp_path = argv[++i];
+        else if (arg == "--ans" && i + 1 < argc)
+            ans_dir = argv[++i];
+        else if (!arg.empty() && arg[0] == '-')
+            return usage();
+        else
+            sources.push_back(arg);
     }
     if (sources.empty()) return usage();
 

@@ -43,11 +43,10 @@ std::vector<std::string> words(std::string_view s) {
 
 std::optional<int> colour_number(std::string name) {
     static const std::map<std::string, int> names = {
-        {"black", 0},      {"blue", 1},         {"green", 2},         {"cyan", 3},
-        {"red", 4},        {"magenta", 5},      {"brown", 6},         {"lightgrey", 7},
-        {"lightgray", 7},  {"grey", 7},         {"gray", 7},          {"darkgrey", 8},
-        {"darkgray", 8},   {"lightblue", 9},    {"lightgreen", 10},   {"lightcyan", 11},
-        {"lightred", 12},  {"lightmagenta", 13}, {"yellow", 14},      {"white", 15},
+        {"black", 0},      {"blue", 1},      {"green", 2},         {"cyan", 3},      {"red", 4},
+        {"magenta", 5},    {"brown", 6},     {"lightgrey", 7},     {"lightgray", 7}, {"grey", 7},
+        {"gray", 7},       {"darkgrey", 8},  {"darkgray", 8},      {"lightblue", 9}, {"lightgreen", 10},
+        {"lightcyan", 11}, {"lightred", 12}, {"lightmagenta", 13}, {"yellow", 14},   {"white", 15},
     };
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     auto found = names.find(name);
@@ -60,9 +59,9 @@ std::optional<int> hex_attribute(const std::string& word) {
     int value = 0;
     for (char c : word.substr(2)) {
         int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                    : (c >= 'a' && c <= 'f')                   ? c - 'a' + 10
-                    : (c >= 'A' && c <= 'F')                   ? c - 'A' + 10
-                                                               : -1;
+                    : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                                : -1;
         if (digit < 0) return std::nullopt;
         value = value * 16 + digit;
     }
@@ -86,17 +85,21 @@ public:
             const int line_number = static_cast<int>(i) + 1;
             const std::string_view line = lines[i];
             switch (section) {
-            case Section::header:
-                if (trim(line) == "[characters]") section = Section::characters;
-                else read_header_line(line_number, line);
-                break;
-            case Section::characters:
-                if (trim(line) == "[colours]") section = Section::colours;
-                else char_rows_.push_back({line_number, line});
-                break;
-            case Section::colours:
-                colour_rows_.push_back({line_number, line});
-                break;
+                case Section::header:
+                    if (trim(line) == "[characters]")
+                        section = Section::characters;
+                    else
+                        read_header_line(line_number, line);
+                    break;
+                case Section::characters:
+                    if (trim(line) == "[colours]")
+                        section = Section::colours;
+                    else
+                        char_rows_.push_back({line_number, line});
+                    break;
+                case Section::colours:
+                    colour_rows_.push_back({line_number, line});
+                    break;
             }
         }
         // Editors like to leave empty lines at the end of a file; they are no colour rows.
@@ -105,8 +108,10 @@ public:
         Picture& picture = result_.picture;
         const int last_line = std::max(1, static_cast<int>(lines.size()));
         if (picture.name.empty()) error(1, "no 'picture NAME' line in the header");
-        if (section == Section::header) error(last_line, "no [characters] section");
-        else if (section == Section::characters) error(last_line, "no [colours] section");
+        if (section == Section::header)
+            error(last_line, "no [characters] section");
+        else if (section == Section::characters)
+            error(last_line, "no [colours] section");
         else if (char_rows_.size() != colour_rows_.size())
             error(colour_rows_.empty() ? last_line : colour_rows_.back().number,
                   "the character layer has " + std::to_string(char_rows_.size()) + " rows but the colour layer has " +
@@ -152,7 +157,8 @@ private:
 
     // key K 0xNN [note]  or  key K FOREGROUND [on BACKGROUND] [note]
     void read_key_line(int line_number, const std::vector<std::string>& parts) {
-        if (parts.size() < 3) return error(line_number, "write 'key K COLOUR', e.g. 'key c cyan on black' or 'key c 0x03'");
+        if (parts.size() < 3)
+            return error(line_number, "write 'key K COLOUR', e.g. 'key c cyan on black' or 'key c 0x03'");
         if (parts[1].size() != 1 || parts[1][0] <= ' ' || parts[1][0] > '~')
             return error(line_number, "a colour key is one visible ASCII character, not '" + parts[1] + "'");
         const char key = parts[1][0];

@@ -10,12 +10,12 @@ constexpr int picture_columns = 80;
 
 struct Picture {
     std::string name;
-    std::string source;                // file name used in messages
+    std::string source;  // file name used in messages
     int rows = 0;
-    std::vector<std::uint8_t> chars;   // rows * 80, row by row
-    std::vector<std::uint8_t> attrs;   // rows * 80, row by row
-    std::vector<int> char_lines;       // source line of each row's characters
-    std::vector<int> colour_lines;     // source line of each row's colours
+    std::vector<std::uint8_t> chars;  // rows * 80, row by row
+    std::vector<std::uint8_t> attrs;  // rows * 80, row by row
+    std::vector<int> char_lines;      // source line of each row's characters
+    std::vector<int> colour_lines;    // source line of each row's colours
 
     // Rows and columns count from 1, as on the screen.
     std::uint8_t char_at(int row, int column) const { return chars[index(row, column)]; }

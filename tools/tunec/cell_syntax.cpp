@@ -24,7 +24,8 @@ std::optional<int> parse_note(const std::string& text) {
     static const int kSemitone[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
     if (text.size() != 3) return std::nullopt;
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    if (letter < 'A' || letter > 'G' || (text[1] != '-' && text[1] != '#') || !std::isdigit(static_cast<unsigned char>(text[2])))
+    if (letter < 'A' || letter > 'G' || (text[1] != '-' && text[1] != '#') ||
+        !std::isdigit(static_cast<unsigned char>(text[2])))
         return std::nullopt;
     if (text[1] == '#' && (letter == 'E' || letter == 'B')) return std::nullopt;
     int octave = text[2] - '0';

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
         bytes = dsmf::write_song(song);
         dsmf::read_song(bytes);  // what we wrote must read back cleanly
     } catch (const tunec::TuneError& error) {
-        std::cerr << source_path << ":" << (error.line ? std::to_string(error.line) + ":" : "") << " " << error.what() << "\n";
+        std::cerr << source_path << ":" << (error.line ? std::to_string(error.line) + ":" : "") << " " << error.what()
+                  << "\n";
         return 1;
     } catch (const std::exception& error) {
         std::cerr << source_path << ": " << error.what() << "\n";
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     // tick lasts 2.5 / tempo seconds.
     double seconds = song.orders.size() * 64.0 * song.speed * 2.5 / song.tempo;
     std::cout << source_path << ": " << song.channels << " channels, " << song.instruments.size() << " instruments, "
-              << song.patterns.size() << " patterns, " << song.orders.size() << " orders, about " << static_cast<int>(seconds)
-              << " s, " << bytes.size() << " bytes\n";
+              << song.patterns.size() << " patterns, " << song.orders.size() << " orders, about "
+              << static_cast<int>(seconds) << " s, " << bytes.size() << " bytes\n";
     return 0;
 }

@@ -35,8 +35,12 @@ std::vector<double> make_wave_table(Wave wave, double pulse, int harmonics) {
         double amplitude = 0;
         double phase_shift = 0;  // in cycles of the harmonic
         switch (wave) {
-            case Wave::kSine: amplitude = k == 1 ? 1.0 : 0.0; break;
-            case Wave::kSaw: amplitude = (k % 2 ? 1.0 : -1.0) / k; break;
+            case Wave::kSine:
+                amplitude = k == 1 ? 1.0 : 0.0;
+                break;
+            case Wave::kSaw:
+                amplitude = (k % 2 ? 1.0 : -1.0) / k;
+                break;
             case Wave::kTriangle:
                 amplitude = k % 2 ? ((k / 2) % 2 ? -1.0 : 1.0) / (double(k) * k) : 0.0;
                 break;
@@ -45,7 +49,8 @@ std::vector<double> make_wave_table(Wave wave, double pulse, int harmonics) {
                 amplitude = std::sin(kPi * k * pulse) / k;
                 phase_shift = 0.25 - k * pulse / 2;
                 break;
-            case Wave::kNoise: break;
+            case Wave::kNoise:
+                break;
         }
         if (amplitude == 0) continue;
         for (int i = 0; i < kTableSize; ++i)
@@ -152,7 +157,8 @@ dsmf::Instrument render_instrument(const InstrumentSpec& spec) {
     if (spec.detune_cents != 0) {
         cycles = std::max(2, static_cast<int>(std::lround(1 / std::abs(detune_ratio - 1))));
     }
-    if (loops && (spec.noise > 0 || spec.wave == Wave::kNoise)) cycles = std::max(cycles, static_cast<int>(std::ceil(0.25 * freq)));
+    if (loops && (spec.noise > 0 || spec.wave == Wave::kNoise))
+        cycles = std::max(cycles, static_cast<int>(std::ceil(0.25 * freq)));
     if (spec.sub > 0 && cycles % 2) ++cycles;
     if (loops && spec.detune_cents != 0) detune_ratio = double(cycles + (spec.detune_cents > 0 ? 1 : -1)) / cycles;
 
@@ -160,7 +166,8 @@ dsmf::Instrument render_instrument(const InstrumentSpec& spec) {
     const double shaped_time = spec.attack + spec.decay;
     size_t loop_start = 0, loop_length = 0, total = 0;
     if (loops) {
-        double settle = std::max(filtered ? 0.03 : 0.0, spec.sweep_semitones != 0 ? 10 * spec.sweep_time - shaped_time : 0.0);
+        double settle =
+            std::max(filtered ? 0.03 : 0.0, spec.sweep_semitones != 0 ? 10 * spec.sweep_time - shaped_time : 0.0);
         loop_start = static_cast<size_t>(std::ceil((shaped_time + std::max(settle, 0.0)) * rate));
         loop_length = static_cast<size_t>(cycles) * spec.period;
         total = loop_start + loop_length;
@@ -168,9 +175,11 @@ dsmf::Instrument render_instrument(const InstrumentSpec& spec) {
         total = static_cast<size_t>(std::ceil(shaped_time * rate));
     }
     if (total > dsmf::kMaxSampleLength)
-        fail(spec, "the sample would be " + std::to_string(total) + " bytes; shorten attack/decay or the detune loop (max 65535)");
+        fail(spec, "the sample would be " + std::to_string(total) +
+                       " bytes; shorten attack/decay or the detune loop (max 65535)");
 
-    const double peak_freq = freq * std::max(detune_ratio, 1.0) * std::pow(2.0, std::max(spec.sweep_semitones, 0.0) / 12);
+    const double peak_freq =
+        freq * std::max(detune_ratio, 1.0) * std::pow(2.0, std::max(spec.sweep_semitones, 0.0) / 12);
     const int harmonics = std::max(1, static_cast<int>(0.45 * rate / peak_freq));
     const std::vector<double> table = make_wave_table(spec.wave, spec.pulse, harmonics);
     NoiseSource noise(static_cast<uint32_t>(spec.number));
@@ -182,7 +191,8 @@ dsmf::Instrument render_instrument(const InstrumentSpec& spec) {
     for (size_t i = 0; i < total; ++i) {
         const double t = double(i) / rate;
         double semitones = 0;
-        if (spec.sweep_semitones != 0 && t < 10 * spec.sweep_time) semitones = spec.sweep_semitones * std::exp(-t / spec.sweep_time);
+        if (spec.sweep_semitones != 0 && t < 10 * spec.sweep_time)
+            semitones = spec.sweep_semitones * std::exp(-t / spec.sweep_time);
         const double step = freq * std::pow(2.0, semitones / 12) / rate;
 
         double x = 0;
@@ -221,7 +231,8 @@ dsmf::Instrument render_instrument(const InstrumentSpec& spec) {
     out.name = spec.name.substr(0, 27);
     std::string stem;
     for (char c : spec.name)
-        if (std::isalnum(static_cast<unsigned char>(c)) && stem.size() < 8) stem.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        if (std::isalnum(static_cast<unsigned char>(c)) && stem.size() < 8)
+            stem.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     out.file_name = (stem.empty() ? "sound" : stem) + ".smp";
     out.volume = static_cast<uint8_t>(spec.volume);
     out.base_rate = static_cast<uint16_t>(rate);

@@ -30,15 +30,15 @@ struct InstrumentSpec {
     double sustain = 0;          // 0..1; above 0 the sample loops and holds this level
     double lowpass = 0;          // Hz at the base rate; 0: off
     double lowpass_q = 0.707;
-    double lowpass_end = 0;      // Hz the cutoff glides to over the decay; 0: no glide
-    double highpass = 0;         // Hz; 0: off
+    double lowpass_end = 0;  // Hz the cutoff glides to over the decay; 0: no glide
+    double highpass = 0;     // Hz; 0: off
     double highpass_q = 0.707;
-    int volume = 64;             // default volume 0..64
-    int period = 64;             // samples per cycle at the base rate (looping sounds)
-    int rate = 0;                // base rate override for one-shot sounds; 0: from period
-    double freq = kMiddleC;      // oscillator pitch at the base rate (one-shot sounds)
+    int volume = 64;         // default volume 0..64
+    int period = 64;         // samples per cycle at the base rate (looping sounds)
+    int rate = 0;            // base rate override for one-shot sounds; 0: from period
+    double freq = kMiddleC;  // oscillator pitch at the base rate (one-shot sounds)
     dsmf::SampleStorage storage = dsmf::SampleStorage::kSigned;
-    int line = 0;                // source line, for messages
+    int line = 0;  // source line, for messages
 };
 
 // Renders the instrument. Throws std::invalid_argument with a readable

@@ -50,8 +50,8 @@
 namespace tunec {
 namespace {
 
-const std::set<std::string> kStatements = {"title", "speed", "tempo", "channels", "amplify", "globalvol", "pan",
-                                           "instrument", "alias", "track", "pattern", "grid", "order"};
+const std::set<std::string> kStatements = {"title",      "speed", "tempo", "channels", "amplify", "globalvol", "pan",
+                                           "instrument", "alias", "track", "pattern",  "grid",    "order"};
 
 struct Line {
     int number = 0;
@@ -100,7 +100,8 @@ std::vector<std::string> split_words(const std::string& text, int line) {
 }
 
 std::string unquote(const std::string& word, int line) {
-    if (word.size() < 2 || word.front() != '"' || word.back() != '"') throw TuneError(line, "expected \"quoted text\", got " + word);
+    if (word.size() < 2 || word.front() != '"' || word.back() != '"')
+        throw TuneError(line, "expected \"quoted text\", got " + word);
     return word.substr(1, word.size() - 2);
 }
 
@@ -119,7 +120,8 @@ double number_of(const std::string& word, int line) {
 int integer_of(const std::string& word, int line, int low, int high) {
     double value = number_of(word, line);
     if (value != std::floor(value) || value < low || value > high)
-        throw TuneError(line, "expected a whole number " + std::to_string(low) + ".." + std::to_string(high) + ", got " + word);
+        throw TuneError(
+            line, "expected a whole number " + std::to_string(low) + ".." + std::to_string(high) + ", got " + word);
     return static_cast<int>(value);
 }
 
@@ -264,7 +266,8 @@ void Compiler::statement(const Line& line) {
         } catch (const std::invalid_argument&) {
             looks_like_part = true;
         }
-        if (looks_like_part || name == "." || name.find_first_of(":[]|") != std::string::npos || kStatements.count(name))
+        if (looks_like_part || name == "." || name.find_first_of(":[]|") != std::string::npos ||
+            kStatements.count(name))
             throw TuneError(n, "alias name '" + name + "' could be read as something else");
         if (aliases_.count(name)) throw TuneError(n, "alias " + name + " is defined twice");
         std::string cell;
@@ -302,8 +305,10 @@ void Compiler::statement(const Line& line) {
         def.line = n;
         def.is_grid = keyword == "grid";
         size_t next = 2;
-        if (def.name.size() > 1 && def.name.back() == ':') def.name.pop_back();
-        else if (next < w.size() && w[next] == ":") ++next;
+        if (def.name.size() > 1 && def.name.back() == ':')
+            def.name.pop_back();
+        else if (next < w.size() && w[next] == ":")
+            ++next;
         for (const auto& other : patterns_)
             if (other.name == def.name) throw TuneError(n, "pattern " + def.name + " is defined twice");
         if (def.is_grid) {
@@ -330,11 +335,14 @@ void Compiler::instrument_line(const Line& line) {
 
     if (key == "wave") {
         need(1, 1);
-        static const std::map<std::string, Wave> kWaves = {{"sine", Wave::kSine},     {"triangle", Wave::kTriangle},
-                                                          {"square", Wave::kSquare}, {"saw", Wave::kSaw},
-                                                          {"noise", Wave::kNoise}};
+        static const std::map<std::string, Wave> kWaves = {{"sine", Wave::kSine},
+                                                           {"triangle", Wave::kTriangle},
+                                                           {"square", Wave::kSquare},
+                                                           {"saw", Wave::kSaw},
+                                                           {"noise", Wave::kNoise}};
         auto found = kWaves.find(w[1]);
-        if (found == kWaves.end()) throw TuneError(n, "unknown wave '" + w[1] + "' (sine, triangle, square, saw, noise)");
+        if (found == kWaves.end())
+            throw TuneError(n, "unknown wave '" + w[1] + "' (sine, triangle, square, saw, noise)");
         spec.wave = found->second;
     } else if (key == "pulse") {
         need(1, 1);
@@ -390,9 +398,12 @@ void Compiler::instrument_line(const Line& line) {
         spec.freq = value(1);
     } else if (key == "store") {
         need(1, 1);
-        if (w[1] == "signed") spec.storage = dsmf::SampleStorage::kSigned;
-        else if (w[1] == "delta") spec.storage = dsmf::SampleStorage::kDelta;
-        else throw TuneError(n, "store is 'signed' or 'delta'");
+        if (w[1] == "signed")
+            spec.storage = dsmf::SampleStorage::kSigned;
+        else if (w[1] == "delta")
+            spec.storage = dsmf::SampleStorage::kDelta;
+        else
+            throw TuneError(n, "store is 'signed' or 'delta'");
     } else {
         throw TuneError(n, "unknown instrument setting '" + key + "'");
     }
@@ -521,7 +532,8 @@ dsmf::Pattern Compiler::build_pattern(const PatternDef& def) {
 }
 
 dsmf::Pattern Compiler::build_grid(const PatternDef& def) {
-    if (def.rows.size() > dsmf::kRowsPerPattern) throw TuneError(def.line, "grid " + def.name + " has more than 64 rows");
+    if (def.rows.size() > dsmf::kRowsPerPattern)
+        throw TuneError(def.line, "grid " + def.name + " has more than 64 rows");
     dsmf::Pattern pattern;
     for (size_t row = 0; row < def.rows.size(); ++row) {
         const Line& line = def.rows[row];
@@ -558,7 +570,8 @@ void Compiler::finish() {
     if (order_.empty()) throw TuneError(0, "no order list");
     if (patterns_.size() > dsmf::kMaxPatterns) throw TuneError(0, "more than 128 patterns");
     if (!pan_given_)
-        for (int channel = 0; channel < dsmf::kMaxChannels; ++channel) song_.panning[channel] = (channel % 4 == 0 || channel % 4 == 3) ? 40 : 88;
+        for (int channel = 0; channel < dsmf::kMaxChannels; ++channel)
+            song_.panning[channel] = (channel % 4 == 0 || channel % 4 == 3) ? 40 : 88;
 
     // Instruments are numbered by their place in the file, so the numbers
     // in the source must run 1, 2, 3, ... without gaps.
@@ -591,7 +604,8 @@ void Compiler::finish() {
         if (found == pattern_index.end()) throw TuneError(line, "no pattern named '" + name + "'");
         for (int i = 0; i < times; ++i) song_.orders.push_back(static_cast<uint8_t>(found->second));
     }
-    if (song_.orders.size() > dsmf::kMaxOrders) throw TuneError(order_.back().first, "the order list is longer than 128");
+    if (song_.orders.size() > dsmf::kMaxOrders)
+        throw TuneError(order_.back().first, "the order list is longer than 128");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "pc/machine.h"
 #include "console/memory.h"
+#include "pc/machine.h"
 #include "soundkit/sound_kit.h"
 
 std::uint16_t last_load_error = 0;

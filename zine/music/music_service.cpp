@@ -6,9 +6,9 @@
 #include "zine/music/music_service.h"
 
 #include "console/console.h"
+#include "soundkit/sound_kit.h"
 #include "zine/music/module_loader.h"
 #include "zine/music/sound_config.h"
-#include "soundkit/sound_kit.h"
 #include "zine/music/timer_service.h"
 
 std::string current_tune_file = "mq-03.001";
@@ -19,11 +19,16 @@ MusicModule* module = nullptr;
 
 const char* load_error_message(std::uint16_t code) {
     switch (code) {
-        case load_error::no_memory: return "Not enough system memory.";
-        case load_error::no_card_memory: return "Not enough card memory.";
-        case load_error::not_found: return "File not found.";
-        case load_error::bad_format: return "Invalid file format.";
-        default: return "File damaged.";
+        case load_error::no_memory:
+            return "Not enough system memory.";
+        case load_error::no_card_memory:
+            return "Not enough card memory.";
+        case load_error::not_found:
+            return "File not found.";
+        case load_error::bad_format:
+            return "Invalid file format.";
+        default:
+            return "File damaged.";
     }
 }
 

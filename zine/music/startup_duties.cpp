@@ -1,8 +1,8 @@
 #include "zine/music/startup_duties.h"
 
 #include "console/console.h"
-#include "pc/machine.h"
 #include "console/memory.h"
+#include "pc/machine.h"
 
 bool check_processor() {
     if (pc().cpu_class < 386) {

@@ -40,8 +40,10 @@ void tick_handler() {
     }
     std::uint32_t sum = std::uint32_t(accumulator) + step;
     accumulator = std::uint16_t(sum);
-    if (sum > 0xFFFF && previous_handler) previous_handler();
-    else port_out(0x20, 0x20);
+    if (sum > 0xFFFF && previous_handler)
+        previous_handler();
+    else
+        port_out(0x20, 0x20);
 }
 
 int from_bcd(std::uint8_t v) { return (v >> 4) * 10 + (v & 0x0F); }

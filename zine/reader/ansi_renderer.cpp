@@ -91,10 +91,18 @@ void select_graphic_rendition() {
 void run_sequence(std::uint8_t b) {
     std::string_view rest = ansi.parameters;
     switch (b) {
-        case 'A': ansi.row = std::uint16_t(std::max(1, int(ansi.row) - move_count(rest))); break;
-        case 'B': ansi.row = std::uint16_t(std::min(screen_rows, int(ansi.row) + move_count(rest))); break;
-        case 'C': ansi.column = std::uint16_t(std::min(ansi_page_columns, int(ansi.column) + move_count(rest))); break;
-        case 'D': ansi.column = std::uint16_t(std::max(1, int(ansi.column) - move_count(rest))); break;
+        case 'A':
+            ansi.row = std::uint16_t(std::max(1, int(ansi.row) - move_count(rest)));
+            break;
+        case 'B':
+            ansi.row = std::uint16_t(std::min(screen_rows, int(ansi.row) + move_count(rest)));
+            break;
+        case 'C':
+            ansi.column = std::uint16_t(std::min(ansi_page_columns, int(ansi.column) + move_count(rest)));
+            break;
+        case 'D':
+            ansi.column = std::uint16_t(std::max(1, int(ansi.column) - move_count(rest)));
+            break;
         case 'H':
         case 'f': {
             std::uint32_t row = next_parameter(rest), column = next_parameter(rest);
@@ -110,13 +118,18 @@ void run_sequence(std::uint8_t b) {
         case 'K':
             for (int c = ansi.column; c <= ansi_page_columns; ++c) put_cell(c, ansi.row, ' ', text_attribute());
             break;
-        case 'm': select_graphic_rendition(); break;
+        case 'm':
+            select_graphic_rendition();
+            break;
         case 's':
             ansi.saved_column = std::uint8_t(ansi.column);
             ansi.saved_row = std::uint8_t(ansi.row);
             break;
-        case 'u': ansi_move_to(ansi.saved_column, ansi.saved_row); break;
-        default: break;
+        case 'u':
+            ansi_move_to(ansi.saved_column, ansi.saved_row);
+            break;
+        default:
+            break;
     }
     ansi.state = AnsiParserState::normal;
     ansi.parameters.clear();
@@ -137,9 +150,12 @@ void ansi_move_to(std::uint8_t column, std::uint8_t row) {
 void ansi_write_char(std::uint8_t b) {
     switch (ansi.state) {
         case AnsiParserState::normal:
-            if (b == esc) ansi.state = AnsiParserState::escape;
-            else if (b == 9) ansi.column = std::uint16_t((ansi.column / 8 + 1) * 8);
-            else draw_byte(b);
+            if (b == esc)
+                ansi.state = AnsiParserState::escape;
+            else if (b == 9)
+                ansi.column = std::uint16_t((ansi.column / 8 + 1) * 8);
+            else
+                draw_byte(b);
             break;
         case AnsiParserState::escape:
             if (b == '[') {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "zine/reader/ansi_renderer.h"
 #include "console/checked_file.h"
 #include "console/console.h"
+#include "zine/reader/ansi_renderer.h"
 
 namespace {
 
@@ -123,7 +123,9 @@ void load_article(const ArticleRef& ref) {
     set_text_background(0);
     ansi.highest_row = 0;
     ansi_move_to(1, 1);
-    if (found) draw_tokens(in, ref.line_count);
-    else show_missing_note(ref);
+    if (found)
+        draw_tokens(in, ref.line_count);
+    else
+        show_missing_note(ref);
     checked_close(in.file);
 }

@@ -25,6 +25,8 @@ void load_font() {
 
 void select_font(std::uint16_t font) {
     current_font = font;
-    if (font == builtin_font_number) set_video_mode(3);
-    else load_font();
+    if (font == builtin_font_number)
+        set_video_mode(3);
+    else
+        load_font();
 }

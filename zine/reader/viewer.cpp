@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "zine/reader/ansi_renderer.h"
 #include "console/console.h"
+#include "zine/reader/ansi_renderer.h"
 #include "zine/reader/font_bank.h"
 
 namespace {
@@ -17,9 +17,7 @@ std::int8_t saturated(int v) { return std::int8_t(std::clamp(v, -128, 127)); }
 
 // Within 5 rows of the end PgDn pushes gently. Worked out in 16 bits, so for
 // articles of 26 to 29 rows it lies above every position.
-std::uint16_t page_down_threshold(std::uint16_t highest_row) {
-    return std::uint16_t((highest_row - 30) * row_height);
-}
+std::uint16_t page_down_threshold(std::uint16_t highest_row) { return std::uint16_t((highest_row - 30) * row_height); }
 
 void apply_keys(ScrollState& s, int last_key, int extended, std::uint16_t highest_row) {
     if (last_key == key::enter || last_key == ' ') {
@@ -57,15 +55,19 @@ void scroll_loop(int last_key, std::uint16_t highest_row) {
 
 }  // namespace
 
-std::int32_t scroll_maximum(std::uint16_t highest_row) { return (std::int32_t(highest_row) - screen_rows) * row_height; }
+std::int32_t scroll_maximum(std::uint16_t highest_row) {
+    return (std::int32_t(highest_row) - screen_rows) * row_height;
+}
 
 void scroll_frame(ScrollState& s, int last_key, int extended, std::uint16_t highest_row) {
     apply_keys(s, last_key, extended, highest_row);
     s.position += s.velocity;
     if (++s.frame_counter == friction_frames) {
         s.frame_counter = 0;
-        if (s.velocity > 0) --s.velocity;
-        else if (s.velocity < 0) ++s.velocity;
+        if (s.velocity > 0)
+            --s.velocity;
+        else if (s.velocity < 0)
+            ++s.velocity;
     }
     std::int32_t maximum = scroll_maximum(highest_row);
     if (s.position > maximum) {

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "issue/pictures/screen_images.h"
 #include "zine/shell/line_editor.h"
 #include "zine/shell/presentation.h"
-#include "issue/pictures/screen_images.h"
 
 AnswerSet answers;
 std::int16_t correct_answers = 0;

@@ -44,8 +44,10 @@ void edit_line(std::string& buffer, std::uint8_t maximum_length) {
             } else if (!insert_mode && p <= maximum) {
                 char ch = char(k);
                 write_text(std::string_view(&ch, 1));
-                if (p > length) buffer.push_back(ch);
-                else buffer[std::size_t(p - 1)] = ch;
+                if (p > length)
+                    buffer.push_back(ch);
+                else
+                    buffer[std::size_t(p - 1)] = ch;
                 ++p;
             }
         } else if (k == key::backspace) {
@@ -90,8 +92,10 @@ void edit_line(std::string& buffer, std::uint8_t maximum_length) {
                     }
                     break;
                 case key::insert:
-                    if (insert_mode) block_cursor();
-                    else show_cursor();
+                    if (insert_mode)
+                        block_cursor();
+                    else
+                        show_cursor();
                     insert_mode = !insert_mode;
                     break;
                 case key::del:
@@ -100,7 +104,8 @@ void edit_line(std::string& buffer, std::uint8_t maximum_length) {
                         redraw_after_deletion(buffer, p);
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
     }

@@ -1,18 +1,18 @@
 // Start-up, main menu and shutdown of the magazine, in their fixed order.
 #include "zine/shell/main_sequence.h"
 
-#include "zine/reader/ansi_renderer.h"
 #include "console/console.h"
-#include "zine/reader/font_bank.h"
-#include "zine/shell/issue_state.h"
 #include "console/memory.h"
-#include "zine/shell/menu_screens.h"
-#include "zine/music/music_service.h"
-#include "zine/shell/presentation.h"
 #include "console/runtime.h"
 #include "issue/pictures/screen_images.h"
-#include "zine/shell/settings.h"
+#include "zine/music/music_service.h"
 #include "zine/music/startup_duties.h"
+#include "zine/reader/ansi_renderer.h"
+#include "zine/reader/font_bank.h"
+#include "zine/shell/issue_state.h"
+#include "zine/shell/menu_screens.h"
+#include "zine/shell/presentation.h"
+#include "zine/shell/settings.h"
 
 std::uint8_t run_count = 0;
 std::uint16_t fading_flag = 0;

@@ -98,12 +98,17 @@ void menu_box_draw(MenuBox& box) {
 MenuItem* menu_box_step(const MenuBox& box, MenuItem* current, int key_code) {
     switch (key_code) {
         case key::up << 8:
-        case key::left << 8: return current->prev;
+        case key::left << 8:
+            return current->prev;
         case key::down << 8:
-        case key::right << 8: return current->next;
-        case key::home << 8: return box.first;
-        case key::end << 8: return box.first->prev;
-        default: return current;
+        case key::right << 8:
+            return current->next;
+        case key::home << 8:
+            return box.first;
+        case key::end << 8:
+            return box.first->prev;
+        default:
+            return current;
     }
 }
 

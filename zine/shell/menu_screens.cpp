@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "zine/shell/competition.h"
 #include "console/console.h"
+#include "zine/music/music_service.h"
 #include "zine/reader/font_bank.h"
+#include "zine/reader/viewer.h"
+#include "zine/shell/competition.h"
 #include "zine/shell/issue_state.h"
 #include "zine/shell/menu_box.h"
-#include "zine/music/music_service.h"
 #include "zine/shell/presentation.h"
-#include "zine/reader/viewer.h"
 
 namespace {
 // One box serves every screen: each pass initialises it anew, which releases
@@ -34,22 +34,33 @@ void write_in(int colour, std::string_view text) {
 // Carries out a chosen entry; answers whether the screen is left afterwards.
 bool carry_out(const EntryAction& action) {
     switch (action.kind) {
-        case EntryAction::open_screen: run_menu_screen(*action.screen); return false;
+        case EntryAction::open_screen:
+            run_menu_screen(*action.screen);
+            return false;
         case EntryAction::view_article:
             view_article(ArticleRef{std::string(action.text), std::int16_t(action.number)});
             return false;
-        case EntryAction::select_font: select_font(std::uint16_t(action.number)); return false;
+        case EntryAction::select_font:
+            select_font(std::uint16_t(action.number));
+            return false;
         case EntryAction::select_tune:
             music_select_tune(std::string(action.text), std::string(action.title));
             return true;
-        case EntryAction::silence: music_silence(); return false;
-        case EntryAction::set_volume: music_set_volume(action.number); return false;
-        case EntryAction::toggle_fading: fading_flag = fading_flag == 1 ? 0 : 1; return false;
+        case EntryAction::silence:
+            music_silence();
+            return false;
+        case EntryAction::set_volume:
+            music_set_volume(action.number);
+            return false;
+        case EntryAction::toggle_fading:
+            fading_flag = fading_flag == 1 ? 0 : 1;
+            return false;
         case EntryAction::competition:
             run_competition();
             show_competition_result();
             return false;
-        case EntryAction::leave: return true;
+        case EntryAction::leave:
+            return true;
     }
     return true;
 }

@@ -1,8 +1,8 @@
 // The ten menu screens of the issue as constant data: labels exactly as the
 // reader sees them (the menu box pads each to its width), and what every
 // entry does.
-#include "zine/shell/menu_screens.h"
 #include "issue/pictures/screen_images.h"
+#include "zine/shell/menu_screens.h"
 
 namespace {
 constexpr EntryAction action(EntryAction::Kind kind, const MenuScreen* screen = nullptr, std::string_view text = {},
@@ -63,14 +63,10 @@ constexpr MenuScreen library_screen{"Late fees: three uploads per overdue file! 
                                     library_entries};
 
 constexpr MenuEntry review_entries[] = {
-    {"   Blood", article(MARKER("BLOOD"), 42)},
-    {"   We need YOUR reviews", leave},
-    {"   We need YOUR reviews", leave},
-    {"   We need YOUR reviews", leave},
-    {"   We need YOUR reviews", leave},
-    {"   We need YOUR reviews", leave},
-    {"   We need YOUR reviews", leave},
-    {"   ..\\", leave},
+    {"   Blood", article(MARKER("BLOOD"), 42)}, {"   We need YOUR reviews", leave},
+    {"   We need YOUR reviews", leave},         {"   We need YOUR reviews", leave},
+    {"   We need YOUR reviews", leave},         {"   We need YOUR reviews", leave},
+    {"   We need YOUR reviews", leave},         {"   ..\\", leave},
 };
 constexpr MenuScreen reviews_screen{"Wow man, that game like, sucks! ", 41, 25, &articles_background, review_entries};
 
@@ -95,14 +91,10 @@ constexpr MenuScreen advertisements_screen{"Send your bbs ad to " CONTACT_ADDRES
                                            advertisement_entries};
 
 constexpr MenuEntry font_entries[] = {
-    {"  Change font to Medieval", font(0)},
-    {"  Change font to Broadway", font(1)},
-    {"  Change font to Computer", font(2)},
-    {"  Change font to Hollow", font(3)},
-    {"  Change font to Old English", font(4)},
-    {"  Change font to Hand Writting", font(5)},
-    {"  Return font to Normal", font(6)},
-    {"  ..\\", leave},
+    {"  Change font to Medieval", font(0)},    {"  Change font to Broadway", font(1)},
+    {"  Change font to Computer", font(2)},    {"  Change font to Hollow", font(3)},
+    {"  Change font to Old English", font(4)}, {"  Change font to Hand Writting", font(5)},
+    {"  Return font to Normal", font(6)},      {"  ..\\", leave},
 };
 constexpr MenuScreen font_screen{"Well then... ", 62, 32, &main_background, font_entries};
 
@@ -155,7 +147,7 @@ static_assert(library_entries[4].label.size() == 24);
 #undef MARKER
 #undef CONTACT_ADDRESS
 
-constexpr std::string_view font_names[] = {"Medieval", "Broadway", "Computer", "Hollow",
+constexpr std::string_view font_names[] = {"Medieval",    "Broadway",      "Computer", "Hollow",
                                            "Old English", "Hand Writting", "Normal"};
 }  // namespace
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "frontends/frontend.h"
-#include "pc/machine.h"
+#include "frontends/headless/snapshot.h"
 #include "frontends/options.h"
+#include "pc/machine.h"
 #include "video/png_writer.h"
 #include "video/scanout.h"
-#include "frontends/headless/snapshot.h"
 
 namespace {
 class HeadlessFrontend : public Frontend {

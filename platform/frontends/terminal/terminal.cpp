@@ -16,13 +16,13 @@
 #include <ctime>
 #include <optional>
 
-#include "pc/frame_clock.h"
 #include "frontends/frontend.h"
-#include "pc/machine.h"
 #include "frontends/options.h"
-#include "video/scanout.h"
 #include "frontends/terminal/terminal_keys.h"
 #include "frontends/terminal/terminal_writer.h"
+#include "pc/frame_clock.h"
+#include "pc/machine.h"
+#include "video/scanout.h"
 
 namespace {
 termios saved_termios;
@@ -147,8 +147,10 @@ public:
         }
         if (!got && reader_.pending()) reader_.idle(host_ns(), keys_);
         for (const TerminalKey& k : keys_) {
-            if (k.kind == TerminalKey::stop) m.request_stop();
-            else m.keyboard.push(k.stroke);
+            if (k.kind == TerminalKey::stop)
+                m.request_stop();
+            else
+                m.keyboard.push(k.stroke);
         }
     }
 

@@ -23,42 +23,74 @@ KeyMods modifiers(int param) {
 
 std::optional<PcKey> cursor_key(char final_byte) {
     switch (final_byte) {
-        case 'A': return PcKey::up;
-        case 'B': return PcKey::down;
-        case 'C': return PcKey::right;
-        case 'D': return PcKey::left;
-        case 'H': return PcKey::home;
-        case 'F': return PcKey::end;
-        case 'P': return PcKey::f1;
-        case 'Q': return PcKey::f2;
-        case 'R': return PcKey::f3;
-        case 'S': return PcKey::f4;
-        default: return std::nullopt;
+        case 'A':
+            return PcKey::up;
+        case 'B':
+            return PcKey::down;
+        case 'C':
+            return PcKey::right;
+        case 'D':
+            return PcKey::left;
+        case 'H':
+            return PcKey::home;
+        case 'F':
+            return PcKey::end;
+        case 'P':
+            return PcKey::f1;
+        case 'Q':
+            return PcKey::f2;
+        case 'R':
+            return PcKey::f3;
+        case 'S':
+            return PcKey::f4;
+        default:
+            return std::nullopt;
     }
 }
 
 // The number of a "CSI n ~" key.
 std::optional<PcKey> tilde_key(int n) {
     switch (n) {
-        case 1: case 7: return PcKey::home;
-        case 2: return PcKey::insert;
-        case 3: return PcKey::del;
-        case 4: case 8: return PcKey::end;
-        case 5: return PcKey::page_up;
-        case 6: return PcKey::page_down;
-        case 11: return PcKey::f1;
-        case 12: return PcKey::f2;
-        case 13: return PcKey::f3;
-        case 14: return PcKey::f4;
-        case 15: return PcKey::f5;
-        case 17: return PcKey::f6;
-        case 18: return PcKey::f7;
-        case 19: return PcKey::f8;
-        case 20: return PcKey::f9;
-        case 21: return PcKey::f10;
-        case 23: return PcKey::f11;
-        case 24: return PcKey::f12;
-        default: return std::nullopt;
+        case 1:
+        case 7:
+            return PcKey::home;
+        case 2:
+            return PcKey::insert;
+        case 3:
+            return PcKey::del;
+        case 4:
+        case 8:
+            return PcKey::end;
+        case 5:
+            return PcKey::page_up;
+        case 6:
+            return PcKey::page_down;
+        case 11:
+            return PcKey::f1;
+        case 12:
+            return PcKey::f2;
+        case 13:
+            return PcKey::f3;
+        case 14:
+            return PcKey::f4;
+        case 15:
+            return PcKey::f5;
+        case 17:
+            return PcKey::f6;
+        case 18:
+            return PcKey::f7;
+        case 19:
+            return PcKey::f8;
+        case 20:
+            return PcKey::f9;
+        case 21:
+            return PcKey::f10;
+        case 23:
+            return PcKey::f11;
+        case 24:
+            return PcKey::f12;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -79,8 +111,10 @@ std::size_t parse_csi(std::string_view s, std::vector<TerminalKey>& out) {
     int params[2] = {0, 0};
     int count = 0;
     for (std::size_t j = 2; j < i && count < 2; ++j) {
-        if (s[j] == ';') ++count;
-        else if (s[j] >= '0' && s[j] <= '9') params[count] = std::min(params[count] * 10 + (s[j] - '0'), 1000);
+        if (s[j] == ';')
+            ++count;
+        else if (s[j] >= '0' && s[j] <= '9')
+            params[count] = std::min(params[count] * 10 + (s[j] - '0'), 1000);
     }
     const KeyMods mods = modifiers(params[1]);
     if (final_byte == '~') {
@@ -97,22 +131,31 @@ std::size_t parse_csi(std::string_view s, std::vector<TerminalKey>& out) {
 std::size_t parse_ss3(std::string_view s, std::vector<TerminalKey>& out) {
     if (s.size() < 3) return incomplete;
     const char c = s[2];
-    if (auto k = cursor_key(c)) add(out, bios_special_key(*k, {}));
-    else if (c == 'M') add(out, bios_special_key(PcKey::enter, {}));
-    else if (c >= 'j' && c <= 'y') add(out, bios_typed_char(char32_t("*+,-./0123456789"[c - 'j'])));
+    if (auto k = cursor_key(c))
+        add(out, bios_special_key(*k, {}));
+    else if (c == 'M')
+        add(out, bios_special_key(PcKey::enter, {}));
+    else if (c >= 'j' && c <= 'y')
+        add(out, bios_typed_char(char32_t("*+,-./0123456789"[c - 'j'])));
     return 3;
 }
 
 std::size_t parse_escape(std::string_view s, std::vector<TerminalKey>& out) {
     if (s.size() < 2) return incomplete;
     switch (s[1]) {
-        case '[': return parse_csi(s, out);
-        case 'O': return parse_ss3(s, out);
+        case '[':
+            return parse_csi(s, out);
+        case 'O':
+            return parse_ss3(s, out);
         case esc:  // Esc pressed twice: the first is a key of its own
             add(out, bios_special_key(PcKey::esc, {}));
             return 1;
-        case 0x7F: add(out, bios_special_key(PcKey::backspace, {false, false, true})); return 2;
-        case '\r': add(out, bios_special_key(PcKey::enter, {false, false, true})); return 2;
+        case 0x7F:
+            add(out, bios_special_key(PcKey::backspace, {false, false, true}));
+            return 2;
+        case '\r':
+            add(out, bios_special_key(PcKey::enter, {false, false, true}));
+            return 2;
         default:  // Alt with a character key
             add(out, bios_alt_char(s[1]));
             return 2;
@@ -138,18 +181,41 @@ std::size_t parse_utf8(std::string_view s, std::vector<TerminalKey>& out) {
 std::size_t parse_one(std::string_view s, std::vector<TerminalKey>& out) {
     const auto b = static_cast<unsigned char>(s[0]);
     switch (b) {
-        case esc: return parse_escape(s, out);
-        case 0x03: out.push_back({TerminalKey::stop, {3, 0x2E}}); return 1;
-        case '\r': add(out, bios_special_key(PcKey::enter, {})); return 1;
-        case '\n': add(out, bios_special_key(PcKey::enter, {false, true, false})); return 1;
-        case '\t': add(out, bios_special_key(PcKey::tab, {})); return 1;
-        case 0x7F: case 0x08: add(out, bios_special_key(PcKey::backspace, {})); return 1;
-        case 0x00: add(out, bios_ctrl_char('@')); return 1;
-        case 0x1C: add(out, bios_ctrl_char('\\')); return 1;
-        case 0x1D: add(out, bios_ctrl_char(']')); return 1;
-        case 0x1E: add(out, bios_ctrl_char('^')); return 1;
-        case 0x1F: add(out, bios_ctrl_char('_')); return 1;
-        default: break;
+        case esc:
+            return parse_escape(s, out);
+        case 0x03:
+            out.push_back({TerminalKey::stop, {3, 0x2E}});
+            return 1;
+        case '\r':
+            add(out, bios_special_key(PcKey::enter, {}));
+            return 1;
+        case '\n':
+            add(out, bios_special_key(PcKey::enter, {false, true, false}));
+            return 1;
+        case '\t':
+            add(out, bios_special_key(PcKey::tab, {}));
+            return 1;
+        case 0x7F:
+        case 0x08:
+            add(out, bios_special_key(PcKey::backspace, {}));
+            return 1;
+        case 0x00:
+            add(out, bios_ctrl_char('@'));
+            return 1;
+        case 0x1C:
+            add(out, bios_ctrl_char('\\'));
+            return 1;
+        case 0x1D:
+            add(out, bios_ctrl_char(']'));
+            return 1;
+        case 0x1E:
+            add(out, bios_ctrl_char('^'));
+            return 1;
+        case 0x1F:
+            add(out, bios_ctrl_char('_'));
+            return 1;
+        default:
+            break;
     }
     if (b < 0x20) {
         add(out, bios_ctrl_char(char('a' + b - 1)));

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "video/cp437.h"
 #include "pc/machine.h"
+#include "video/cp437.h"
 #include "video/scanout.h"
 
 const char terminal_enter_sequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J";

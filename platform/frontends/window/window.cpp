@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "frontends/bios_keys.h"
-#include "pc/frame_clock.h"
 #include "frontends/frontend.h"
-#include "pc/machine.h"
 #include "frontends/options.h"
-#include "video/png_writer.h"
-#include "video/scanout.h"
 #include "frontends/screenshot_name.h"
 #include "frontends/window/window_layout.h"
+#include "pc/frame_clock.h"
+#include "pc/machine.h"
+#include "video/png_writer.h"
+#include "video/scanout.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -29,47 +29,86 @@ constexpr auto event_interval = std::chrono::milliseconds(2);
 
 std::optional<PcKey> special_key(SDL_Keycode sym, bool numlock) {
     switch (sym) {
-        case SDLK_ESCAPE: return PcKey::esc;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return PcKey::enter;
-        case SDLK_BACKSPACE: return PcKey::backspace;
-        case SDLK_TAB: return PcKey::tab;
-        case SDLK_UP: return PcKey::up;
-        case SDLK_DOWN: return PcKey::down;
-        case SDLK_LEFT: return PcKey::left;
-        case SDLK_RIGHT: return PcKey::right;
-        case SDLK_HOME: return PcKey::home;
-        case SDLK_END: return PcKey::end;
-        case SDLK_PAGEUP: return PcKey::page_up;
-        case SDLK_PAGEDOWN: return PcKey::page_down;
-        case SDLK_INSERT: return PcKey::insert;
-        case SDLK_DELETE: return PcKey::del;
-        case SDLK_F1: return PcKey::f1;
-        case SDLK_F2: return PcKey::f2;
-        case SDLK_F3: return PcKey::f3;
-        case SDLK_F4: return PcKey::f4;
-        case SDLK_F5: return PcKey::f5;
-        case SDLK_F6: return PcKey::f6;
-        case SDLK_F7: return PcKey::f7;
-        case SDLK_F8: return PcKey::f8;
-        case SDLK_F9: return PcKey::f9;
-        case SDLK_F10: return PcKey::f10;
-        case SDLK_F11: return PcKey::f11;
-        case SDLK_F12: return PcKey::f12;
-        default: break;
+        case SDLK_ESCAPE:
+            return PcKey::esc;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return PcKey::enter;
+        case SDLK_BACKSPACE:
+            return PcKey::backspace;
+        case SDLK_TAB:
+            return PcKey::tab;
+        case SDLK_UP:
+            return PcKey::up;
+        case SDLK_DOWN:
+            return PcKey::down;
+        case SDLK_LEFT:
+            return PcKey::left;
+        case SDLK_RIGHT:
+            return PcKey::right;
+        case SDLK_HOME:
+            return PcKey::home;
+        case SDLK_END:
+            return PcKey::end;
+        case SDLK_PAGEUP:
+            return PcKey::page_up;
+        case SDLK_PAGEDOWN:
+            return PcKey::page_down;
+        case SDLK_INSERT:
+            return PcKey::insert;
+        case SDLK_DELETE:
+            return PcKey::del;
+        case SDLK_F1:
+            return PcKey::f1;
+        case SDLK_F2:
+            return PcKey::f2;
+        case SDLK_F3:
+            return PcKey::f3;
+        case SDLK_F4:
+            return PcKey::f4;
+        case SDLK_F5:
+            return PcKey::f5;
+        case SDLK_F6:
+            return PcKey::f6;
+        case SDLK_F7:
+            return PcKey::f7;
+        case SDLK_F8:
+            return PcKey::f8;
+        case SDLK_F9:
+            return PcKey::f9;
+        case SDLK_F10:
+            return PcKey::f10;
+        case SDLK_F11:
+            return PcKey::f11;
+        case SDLK_F12:
+            return PcKey::f12;
+        default:
+            break;
     }
     if (numlock) return std::nullopt;  // the keypad types digits, as text
     switch (sym) {
-        case SDLK_KP_8: return PcKey::up;
-        case SDLK_KP_2: return PcKey::down;
-        case SDLK_KP_4: return PcKey::left;
-        case SDLK_KP_6: return PcKey::right;
-        case SDLK_KP_7: return PcKey::home;
-        case SDLK_KP_1: return PcKey::end;
-        case SDLK_KP_9: return PcKey::page_up;
-        case SDLK_KP_3: return PcKey::page_down;
-        case SDLK_KP_0: return PcKey::insert;
-        case SDLK_KP_PERIOD: return PcKey::del;
-        default: return std::nullopt;
+        case SDLK_KP_8:
+            return PcKey::up;
+        case SDLK_KP_2:
+            return PcKey::down;
+        case SDLK_KP_4:
+            return PcKey::left;
+        case SDLK_KP_6:
+            return PcKey::right;
+        case SDLK_KP_7:
+            return PcKey::home;
+        case SDLK_KP_1:
+            return PcKey::end;
+        case SDLK_KP_9:
+            return PcKey::page_up;
+        case SDLK_KP_3:
+            return PcKey::page_down;
+        case SDLK_KP_0:
+            return PcKey::insert;
+        case SDLK_KP_PERIOD:
+            return PcKey::del;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -163,8 +202,8 @@ public:
 
 private:
     bool create_frame_texture() {
-        frame_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, scan_width,
-                                           scan_height);
+        frame_texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, scan_width, scan_height);
         if (!frame_texture_) return false;
         SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeNearest);
         return true;
@@ -262,13 +301,18 @@ private:
 
     void handle_event(Machine& m, const SDL_Event& e) {
         switch (e.type) {
-            case SDL_QUIT: m.request_stop(); break;
+            case SDL_QUIT:
+                m.request_stop();
+                break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.request_stop();
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                    m.request_stop();
                 else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     redraw_ = true;
                 break;
-            case SDL_RENDER_TARGETS_RESET: redraw_ = true; break;
+            case SDL_RENDER_TARGETS_RESET:
+                redraw_ = true;
+                break;
             case SDL_RENDER_DEVICE_RESET:
                 // The textures are gone: make them again and scan anew.
                 if (stage_) SDL_DestroyTexture(stage_);
@@ -277,9 +321,14 @@ private:
                 create_frame_texture();
                 have_picture_ = false;
                 break;
-            case SDL_KEYDOWN: key_down(m, e.key.keysym); break;
-            case SDL_TEXTINPUT: text_input(m, e.text.text); break;
-            default: break;
+            case SDL_KEYDOWN:
+                key_down(m, e.key.keysym);
+                break;
+            case SDL_TEXTINPUT:
+                text_input(m, e.text.text);
+                break;
+            default:
+                break;
         }
     }
 
@@ -300,8 +349,10 @@ private:
             stroke = bios_special_key(*key, mods);
         } else if (k.sym >= 0x20 && k.sym < 0x7F) {
             // Ctrl and Alt combinations carry no text of their own.
-            if (mods.ctrl && !mods.alt) stroke = bios_ctrl_char(char(k.sym));
-            else if (left_alt && !mods.ctrl) stroke = bios_alt_char(char(k.sym));
+            if (mods.ctrl && !mods.alt)
+                stroke = bios_ctrl_char(char(k.sym));
+            else if (left_alt && !mods.ctrl)
+                stroke = bios_alt_char(char(k.sym));
         }
         if (stroke) m.keyboard.push(*stroke);
     }

@@ -10,8 +10,8 @@ struct PixelRect {
 };
 
 struct WindowLayout {
-    PixelRect picture;              // where the picture lands, centred
-    int stage_w = 0, stage_h = 0;   // the nearest-neighbour enlargement
+    PixelRect picture;             // where the picture lands, centred
+    int stage_w = 0, stage_h = 0;  // the nearest-neighbour enlargement
     // The enlargement is the final picture unless its size differs, in
     // which case a linear scale from it fills `picture`.
     bool needs_linear() const { return stage_w != picture.w || stage_h != picture.h; }

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Fails when a C++ source tracked by git is not formatted as .clang-format
+# says; `scripts/check-format.sh --fix` formats them in place.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+fmt=$(command -v clang-format-16 || command -v clang-format)
+mapfile -t files < <(git ls-files '*.cpp' '*.h')
+if [ "${1:-}" = "--fix" ]; then
+  "$fmt" -i "${files[@]}"
+  exit 0
+fi
+"$fmt" --dry-run --Werror "${files[@]}"
+echo "format: ${#files[@]} files as .clang-format says"
