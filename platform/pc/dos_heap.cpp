@@ -9,10 +9,12 @@ constexpr std::size_t header = 16;
 std::size_t charged(std::size_t bytes) { return (bytes + 7) & ~std::size_t(7); }
 }  // namespace
 
-void* DosHeap::allocate(std::size_t bytes) {
-    std::size_t cost = charged(bytes == 0 ? 1 : bytes);
+void* DosHeap::allocate(std::size_t bytes) { return allocate_record(bytes, bytes); }
+
+void* DosHeap::allocate_record(std::size_t dos_bytes, std::size_t host_bytes) {
+    std::size_t cost = charged(dos_bytes == 0 ? 1 : dos_bytes);
     if (cost > free_bytes()) return nullptr;
-    auto* raw = static_cast<std::uint8_t*>(std::malloc(header + cost));
+    auto* raw = static_cast<std::uint8_t*>(std::malloc(header + (host_bytes > cost ? host_bytes : cost)));
     if (!raw) return nullptr;
     std::memcpy(raw, &cost, sizeof cost);
     used_ += cost;

@@ -12,6 +12,11 @@ public:
     explicit DosHeap(std::size_t bytes = default_bytes) : size_(bytes) {}
 
     void* allocate(std::size_t bytes);
+    // A record whose host layout is larger than on the 16-bit machine (its
+    // pointers take 8 bytes instead of 4): the heap is charged `dos_bytes`,
+    // what the record took there, and the host gets room for `host_bytes`,
+    // so the free memory is the same on every host.
+    void* allocate_record(std::size_t dos_bytes, std::size_t host_bytes);
     void release(void* p);
     std::size_t free_bytes() const { return size_ - used_; }
     std::size_t used_bytes() const { return used_; }

@@ -42,6 +42,16 @@ struct InstrumentHeader {
 using PatternBlock = std::uint8_t;
 inline std::uint16_t pattern_length(const PatternBlock* p) { return read_u16(p); }
 
+// What the two records take in the magazine's own 16-bit memory, where a
+// reference is a 4-byte far pointer: the instrument header with its data
+// field inside its 64 bytes, and the module record with the song header and
+// the 100 instrument and 128 pattern slots. The DOS heap is charged these,
+// whatever the host's layout, so "Memory free" is the same on every host.
+constexpr int far_pointer_bytes = 4;
+constexpr int instrument_record_bytes = instrument_header_bytes;
+constexpr int module_record_bytes = song_header_bytes + (max_instruments + max_patterns) * far_pointer_bytes;
+static_assert(module_record_bytes == 1104);
+
 struct MusicModule {
     std::uint8_t song[song_header_bytes];
     InstrumentHeader* instruments[max_instruments];

@@ -62,6 +62,30 @@ TEST_F(LoaderTest, LoadsSongInstrumentsAndPatternsAndReleasesThemAll) {
     EXPECT_EQ(m.heap.blocks(), blocks);
 }
 
+// The heap is charged what the records take on the magazine's 16-bit
+// machine (far pointers of 4 bytes), never the host's layout: 1104 bytes for
+// the module record, 64 for each instrument header, then the sample data
+// (while the loader keeps it) and the pattern blocks, in 8-byte units.
+TEST_F(LoaderTest, TheHeapIsChargedTheRecordsOfTheSixteenBitMachine) {
+    const Bytes bytes = riff({song_chunk(), instrument_chunk(100), instrument_chunk(0), pattern_chunk()});
+    struct Case {
+        int card_type;
+        std::size_t charged;
+    } cases[] = {{4, 1104 + 2 * 64 + 104 + 72},  // Sound Blaster 16: the loader keeps the sample
+                 {5, 1104 + 2 * 64 + 72}};       // Gravis Ultrasound: the card keeps it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card_type);
+        ASSERT_FALSE(kit_init(card(c.card_type)));
+        const std::size_t used = m.heap.used_bytes();
+        MusicModule* module = load(bytes);
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(m.heap.used_bytes() - used, c.charged);
+        free_module(module);
+        EXPECT_EQ(m.heap.used_bytes(), used);
+        kit_done();
+    }
+}
+
 TEST_F(LoaderTest, FileFormatFailures) {
     ASSERT_FALSE(kit_init(card(4)));
     Bytes good = small_module();

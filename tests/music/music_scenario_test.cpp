@@ -55,6 +55,27 @@ TEST_F(MusicRun, WithoutConfigurationTheMessageStandsUnderTheTitleAndTheMagazine
         << r.out;
 }
 
+// "Memory free" with the start tune loaded is what the magazine's own
+// 16-bit machine would show, on every host: the records are charged their
+// 16-bit size, not the size of the host's structures.
+TEST_F(MusicRun, MemoryFreeIsTheSameOnEveryHost) {
+    struct Case {
+        std::uint8_t type;
+        const char* shown;
+    } cases[] = {{1, "Memory free: 368936 bytes"},   // Sound Blaster: the samples in system memory
+                 {4, "Memory free: 368936 bytes"},   // Sound Blaster 16
+                 {5, "Memory free: 451000 bytes"},   // Gravis Ultrasound: the samples on the card
+                 {0, "Memory free: 451000 bytes"}};  // the silent driver keeps no samples either
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        write_config(c.type);
+        ScenarioRun r = run("snap Esc");
+        ASSERT_FALSE(r.snapshots.empty());
+        EXPECT_NE(ScenarioRun::row(r.snapshots[0], 18).find(c.shown), std::string::npos)
+            << ScenarioRun::row(r.snapshots[0], 18);
+    }
+}
+
 TEST_F(MusicRun, NoCardAndUnknownCardsStartWithoutAMessage) {
     std::remove("mq-03.cfg");
     for (std::uint8_t type : {0, 6}) {

@@ -72,7 +72,7 @@ std::uint16_t read_chunks(int handle, MusicModule& module, std::uint32_t remaini
 }  // namespace
 
 MusicModule* load_module(const std::string& name, std::uint32_t offset) {
-    void* memory = dos_alloc(sizeof(MusicModule));
+    void* memory = dos_alloc_record(module_record_bytes, sizeof(MusicModule));
     if (!memory) return fail(load_error::no_memory);
     MusicModule* module = new (memory) MusicModule{};
 
@@ -100,7 +100,7 @@ MusicModule* load_module(const std::string& name, std::uint32_t offset) {
 }
 
 InstrumentHeader* read_instrument(int handle) {
-    void* memory = dos_alloc(sizeof(InstrumentHeader));
+    void* memory = dos_alloc_record(instrument_record_bytes, sizeof(InstrumentHeader));
     if (!memory) return fail(load_error::no_memory);
     InstrumentHeader* h = new (memory) InstrumentHeader{};
     auto give_up = [&](std::uint16_t code) {
