@@ -28,6 +28,11 @@ const char* platform_options_help() {
            "  --transcript FILE   headless: write a JSON line per snapshot\n"
            "  --png DIR           headless: write a PNG picture per snapshot\n"
            "  --wav FILE          headless: write the sound output\n"
+           "  --record FILE      headless: write every frame change as an animated GIF\n"
+           "  --snap-every MS    headless: a snapshot every MS milliseconds of machine time\n"
+           "  --export DIR       zine: write every article and picture into DIR (PNG, ANSI, text,\n"
+           "                      HTML, index.html) and end; runs no menus, needs no display\n"
+           "  --font N           zine --export: the font 0-6 of the pictures (6: built-in, default)\n"
            "  --realtime          headless: use the real clock instead of virtual time\n"
            "  --cpu N             emulate an N processor (286 is refused by the magazine)\n"
            "  --heap-kb N         size of the DOS heap in KiB\n"
@@ -84,6 +89,19 @@ PlatformOptions parse_platform_options(int argc, char** argv) {
             if (!value(o.png_dir)) return o;
         } else if (a == "--wav") {
             if (!value(o.wav_path)) return o;
+        } else if (a == "--record") {
+            if (!value(o.record_path)) return o;
+        } else if (a == "--export") {
+            if (!value(o.export_dir)) return o;
+        } else if (a == "--snap-every" || a == "--font") {
+            if (!value(v)) return o;
+            const bool snap = a == "--snap-every";
+            if (!to_number(v, n) || (snap ? n < 1 || n > 3600000 : n < 0 || n > 6)) {
+                o.error = snap ? "option --snap-every needs a number of milliseconds from 1 to 3600000"
+                               : "option --font needs a font number from 0 to 6";
+                return o;
+            }
+            (snap ? o.snap_every_ms : o.export_font) = int(n);
         } else if (a == "--cpu" || a == "--heap-kb" || a == "--disk-free") {
             if (!value(v)) return o;
             if (!to_number(v, n) || n < 0) {

@@ -13,6 +13,10 @@ struct PlatformOptions {
     std::string transcript_path;
     std::string png_dir;
     std::string wav_path;
+    std::string record_path;  // headless: an animated GIF of every frame change
+    int snap_every_ms = 0;    // headless: a snapshot every N ms of machine time; 0: none
+    std::string export_dir;   // zine: export the pages into this folder and end
+    int export_font = 6;      // the font of the exported pictures (6: the built-in one)
     bool realtime = false;
     bool help = false;
     bool square_pixels = false;

@@ -10,12 +10,14 @@
 #include "console/runtime.h"
 #include "frontends/frontend.h"
 #include "frontends/options.h"
+#include "host/page_export.h"
 #include "host/screen_handoff.h"
 #include "pc/machine.h"
 
 namespace {
 constexpr int usage_exit = 64;
 constexpr int stop_exit = 255;
+constexpr int cannot_create_exit = 73;
 
 struct ChosenFrontend {
     std::unique_ptr<Frontend> frontend;  // none: `why` says what is missing
@@ -48,7 +50,7 @@ std::string program_name(const char* argv0) {
 }
 }  // namespace
 
-int run_program(int argc, char** argv, void (*body)()) {
+int run_program(int argc, char** argv, void (*body)(), void (*export_body)()) {
     PlatformOptions options = parse_platform_options(argc, argv);
     if (options.help) {
         std::fputs(platform_options_help(), stdout);
@@ -57,6 +59,21 @@ int run_program(int argc, char** argv, void (*body)()) {
     if (!options.error.empty()) {
         std::fprintf(stderr, "%s\n", options.error.c_str());
         return usage_exit;
+    }
+    const bool exporting = !options.export_dir.empty();
+    if (exporting) {
+        std::string why;
+        if (!export_body) {
+            std::fprintf(stderr, "this program has nothing to export\n");
+            return usage_exit;
+        }
+        if (!begin_export({options.export_dir, options.export_font}, why)) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            return cannot_create_exit;
+        }
+        options.mode = PlatformOptions::Mode::headless;
+        options.realtime = false;
+        body = export_body;
     }
     ChosenFrontend chosen = make_frontend(options, program_name(argc > 0 ? argv[0] : nullptr));
     if (!chosen.frontend) {
@@ -79,6 +96,7 @@ int run_program(int argc, char** argv, void (*body)()) {
     machine.audio = audio.get();
 
     int exit_code = 0;
+    bool hand_off = true;
     try {
         console_init();
         body();
@@ -89,6 +107,11 @@ int run_program(int argc, char** argv, void (*body)()) {
         run_safe_stop();
         write_line(runtime_error_line(e));
         exit_code = e.code;
+    } catch (const ExportFailed& e) {
+        // Whatever page was being exported is still on the screen: not for the terminal.
+        std::fprintf(stderr, "%s\n", e.message.c_str());
+        exit_code = cannot_create_exit;
+        hand_off = false;
     } catch (const StopRequest&) {
         machine.begin_safe_stop();
         run_safe_stop();
@@ -97,7 +120,7 @@ int run_program(int argc, char** argv, void (*body)()) {
     if (audio) audio->finish(machine);
     machine.audio = nullptr;
     frontend->finish(machine, exit_code);
-    hand_screen_to_terminal(machine, frontend->colour_handoff());
+    if (hand_off) hand_screen_to_terminal(machine, frontend->colour_handoff());
     machine.host = nullptr;
     attach_machine(nullptr);
     return exit_code;

@@ -65,15 +65,17 @@ int visible_text_rows(const Machine& m) {
     return last_line / lines_per_row + 1;
 }
 
-void scan_out(const Machine& m, std::uint64_t frame, std::uint32_t* pixels) {
+namespace {
+// `height` scan lines from text cell `start`, the first row shown from its
+// line `preset`; blinking text hidden or not, the cursor drawn or not.
+void scan_rows(const Machine& m, std::uint32_t start, int preset, int height, bool hide_blinking, bool cursor_now,
+               std::uint32_t* pixels) {
     std::uint32_t colour[16];
     for (int i = 0; i < 16; ++i) colour[i] = adapter_colour(m, i);
     const bool blink = m.attributes.blink_enabled;
-    const bool hide_blinking = blink && blink_off_phase(frame);
+    hide_blinking = hide_blinking && blink;
     const CursorLines cursor = cursor_lines(m);
-    const bool cursor_now = cursor.shown && cursor_on_phase(frame);
-    const std::uint32_t start = m.crtc.start_address();
-    const int preset = m.crtc.preset_row_scan();
+    cursor_now = cursor_now && cursor.shown;
     const std::uint8_t* mem = m.text.bytes.data();
     const std::uint8_t* glyphs = m.chargen.block0.data();
     static const std::uint8_t empty[CharGenerator::glyph_bytes] = {};
@@ -84,7 +86,7 @@ void scan_out(const Machine& m, std::uint64_t frame, std::uint32_t* pixels) {
     // the bottom.
     int y = 0;
     int first_scan = preset % lines_per_row;
-    for (int page_row = preset / lines_per_row; y < scan_height; ++page_row, first_scan = 0) {
+    for (int page_row = preset / lines_per_row; y < height; ++page_row, first_scan = 0) {
         int cursor_col = -1;
         for (int col = 0; col < cells_per_row; ++col) {
             const std::uint32_t cell = (start + std::uint32_t(page_row * cells_per_row + col)) & cell_mask;
@@ -98,7 +100,7 @@ void scan_out(const Machine& m, std::uint64_t frame, std::uint32_t* pixels) {
             l.ninth_copies = ch >= 0xC0 && ch <= 0xDF;
             if (cursor_now && cell == cursor.cell) cursor_col = col;
         }
-        const int lines = std::min(lines_per_row - first_scan, scan_height - y);
+        const int lines = std::min(lines_per_row - first_scan, height - y);
         for (int i = 0; i < lines; ++i, ++y) {
             const int scan = first_scan + i;
             std::uint32_t* out = pixels + std::size_t(y) * scan_width;
@@ -118,6 +120,16 @@ void scan_out(const Machine& m, std::uint64_t frame, std::uint32_t* pixels) {
             }
         }
     }
+}
+}  // namespace
+
+void scan_out(const Machine& m, std::uint64_t frame, std::uint32_t* pixels) {
+    scan_rows(m, m.crtc.start_address(), m.crtc.preset_row_scan(), scan_height, blink_off_phase(frame),
+              cursor_on_phase(frame), pixels);
+}
+
+void scan_out_page(const Machine& m, int rows, std::uint32_t* pixels) {
+    scan_rows(m, 0, 0, rows * lines_per_row, false, false, pixels);
 }
 
 std::uint64_t picture_hash(const Machine& m, std::uint64_t frame, bool with_phases) {

@@ -12,6 +12,10 @@ constexpr int scan_height = 400;
 // attribute blink every 16 frames (a 32-frame period), the cursor every 8.
 void scan_out(const Machine& m, std::uint64_t frame, std::uint32_t* pixels);
 
+// Rows 1 to `rows` of the text page from its first cell, as 720 x rows*16
+// pixels, whatever the display start: blinking text shown, no cursor.
+void scan_out_page(const Machine& m, int rows, std::uint32_t* pixels);
+
 // Text colour 0-15 as 0xRRGGBB: through the palette registers to a DAC
 // entry, whose 0-63 components scale to 0-255 as v*255/63.
 std::uint32_t adapter_colour(const Machine& m, int text_colour);

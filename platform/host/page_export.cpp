@@ -1,0 +1,139 @@
+#include "host/page_export.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "pc/machine.h"
+#include "video/page_formats.h"
+#include "video/png_writer.h"
+#include "video/scanout.h"
+
+namespace {
+ExportRequest request;
+
+struct ExportedPage {
+    std::string stem, title;
+    int rows;
+};
+std::vector<ExportedPage> pages;
+
+std::string final_path(const std::string& name) { return request.dir + "/" + name; }
+// Hidden and named after the process, so it never meets a final name.
+std::string temporary_path(const std::string& name) {
+    return request.dir + "/." + name + ".tmp" + std::to_string(getpid());
+}
+
+[[noreturn]] void fail(const std::string& path, int error) {
+    throw ExportFailed{"cannot write " + path + ": " + std::strerror(error)};
+}
+
+void put_in_place(const std::string& name) {
+    if (std::rename(temporary_path(name).c_str(), final_path(name).c_str()) != 0) {
+        const int error = errno;
+        std::remove(temporary_path(name).c_str());
+        fail(final_path(name), error);
+    }
+}
+
+void write_file(const std::string& name, const std::string& data) {
+    const std::string tmp = temporary_path(name);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) fail(final_path(name), errno);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            std::remove(tmp.c_str());
+            fail(final_path(name), error);
+        }
+        done += std::size_t(n);
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        std::remove(tmp.c_str());
+        fail(final_path(name), error);
+    }
+    put_in_place(name);
+}
+
+void write_picture(const std::string& name, const std::vector<std::uint32_t>& pixels, int height) {
+    errno = 0;
+    if (!write_png(temporary_path(name), pixels.data(), scan_width, height)) {
+        const int error = errno ? errno : EIO;
+        std::remove(temporary_path(name).c_str());
+        fail(final_path(name), error);
+    }
+    put_in_place(name);
+}
+
+std::string escaped(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
+    }
+    return out;
+}
+}  // namespace
+
+const ExportRequest& export_request() { return request; }
+
+bool begin_export(const ExportRequest& r, std::string& why) {
+    request = r;
+    pages.clear();
+    std::error_code ec;
+    std::filesystem::create_directories(request.dir, ec);
+    if (ec || !std::filesystem::is_directory(request.dir)) {
+        why = "cannot write into " + request.dir + ": " + (ec ? ec.message() : "not a directory");
+        return false;
+    }
+    return true;
+}
+
+void export_page(const std::string& stem, const std::string& title, int rows) {
+    const Machine& m = pc();
+    std::vector<std::uint32_t> pixels(std::size_t(scan_width) * std::size_t(rows) * 16);
+    scan_out_page(m, rows, pixels.data());
+    write_picture(stem + ".png", pixels, rows * 16);
+    const PageCells cells = page_cells(m, rows);
+    write_file(stem + ".ans", page_ansi_text(cells));
+    write_file(stem + ".txt", page_plain_text(cells));
+    write_file(stem + ".html", page_html(cells, title));
+    pages.push_back({stem, title, rows});
+}
+
+int export_index(const std::string& heading) {
+    std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + escaped(heading) +
+                       "</title>\n<style>body{background:#111;color:#ccc;font-family:sans-serif}"
+                       "figure{display:inline-block;margin:8px;vertical-align:top}"
+                       "img{width:360px;height:200px;object-fit:cover;object-position:top;image-rendering:pixelated}"
+                       "a{color:#8cf}</style>\n</head><body>\n<h1>" +
+                       escaped(heading) + "</h1>\n";
+    for (const ExportedPage& p : pages) {
+        const std::string stem = escaped(p.stem);
+        html += "<figure><a href=\"" + stem + ".html\"><img src=\"" + stem + ".png\" alt=\"" + escaped(p.title) +
+                "\"></a><figcaption>" + escaped(p.title) + " (" + std::to_string(p.rows) + " rows): <a href=\"" +
+                stem + ".png\">png</a> <a href=\"" + stem + ".ans\">ans</a> <a href=\"" + stem +
+                ".txt\">txt</a> <a href=\"" + stem + ".html\">html</a></figcaption></figure>\n";
+    }
+    html += "</body></html>\n";
+    write_file("index.html", html);
+    return int(pages.size());
+}
