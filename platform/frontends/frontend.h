@@ -22,7 +22,8 @@ public:
     virtual bool colour_handoff() const { return isatty(STDOUT_FILENO) != 0; }
 };
 
-std::unique_ptr<Frontend> make_headless_frontend(const PlatformOptions& options);
+// None, with the reason in `why`, when the --record file cannot be created.
+std::unique_ptr<Frontend> make_headless_frontend(const PlatformOptions& options, std::string& why);
 
 // The window (SDL2), titled `title`; none, with the reason in `why`, when
 // no window can be opened.

@@ -129,9 +129,9 @@ int export_index(const std::string& heading) {
     for (const ExportedPage& p : pages) {
         const std::string stem = escaped(p.stem);
         html += "<figure><a href=\"" + stem + ".html\"><img src=\"" + stem + ".png\" alt=\"" + escaped(p.title) +
-                "\"></a><figcaption>" + escaped(p.title) + " (" + std::to_string(p.rows) + " rows): <a href=\"" +
-                stem + ".png\">png</a> <a href=\"" + stem + ".ans\">ans</a> <a href=\"" + stem +
-                ".txt\">txt</a> <a href=\"" + stem + ".html\">html</a></figcaption></figure>\n";
+                "\"></a><figcaption>" + escaped(p.title) + " (" + std::to_string(p.rows) + " rows): <a href=\"" + stem +
+                ".png\">png</a> <a href=\"" + stem + ".ans\">ans</a> <a href=\"" + stem + ".txt\">txt</a> <a href=\"" +
+                stem + ".html\">html</a></figcaption></figure>\n";
     }
     html += "</body></html>\n";
     write_file("index.html", html);

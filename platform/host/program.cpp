@@ -41,7 +41,9 @@ ChosenFrontend make_frontend(const PlatformOptions& o, const std::string& title)
         c.mode = Mode::terminal;
         return c;
     }
-    return {make_headless_frontend(o), Mode::headless, {}};
+    c.mode = Mode::headless;
+    c.frontend = make_headless_frontend(o, c.why);
+    return c;
 }
 
 std::string program_name(const char* argv0) {

@@ -1,8 +1,11 @@
 #include "video/gif_recording.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -26,9 +29,16 @@ GifRecording::~GifRecording() {
 }
 
 bool GifRecording::open(const std::string& path, int width, int height, std::string& why) {
+    // Opened here rather than by giflib, which would make the file private.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
     int error = 0;
-    gif_ = EGifOpenFileName(path.c_str(), false, &error);
+    gif_ = EGifOpenFileHandle(fd, &error);
     if (!gif_) {
+        ::close(fd);
         why = "cannot write " + path + ": " + GifErrorString(error);
         return false;
     }
@@ -102,8 +112,7 @@ bool GifRecording::write_frame(const std::vector<std::uint32_t>& pixels, int del
             const std::uint32_t c = pixels[std::size_t(top + y) * width_ + std::size_t(left + x)];
             auto it = std::find(palette.begin(), palette.end(), c);
             if (it == palette.end() && palette.size() < 256) it = palette.insert(palette.end(), c);
-            indices[std::size_t(y) * w + std::size_t(x)] =
-                GifPixelType(it == palette.end() ? 0 : it - palette.begin());
+            indices[std::size_t(y) * w + std::size_t(x)] = GifPixelType(it == palette.end() ? 0 : it - palette.begin());
         }
     int bits = 1;
     while ((1 << bits) < int(palette.size())) ++bits;

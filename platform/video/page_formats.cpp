@@ -118,7 +118,8 @@ std::string page_html(const PageCells& p, const std::string& title) {
     std::string out = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>";
     for (char ch : title) append_escaped(out, ch);
     // The adapter blinks with a period of 32 frames at 70.086 Hz.
-    out += "</title>\n<style>body{background:#000;margin:1em}pre{font:16px/16px monospace;margin:0}"
+    out +=
+        "</title>\n<style>body{background:#000;margin:1em}pre{font:16px/16px monospace;margin:0}"
         ".k{animation:k 0.457s step-end infinite}@keyframes k{50%{color:transparent}}</style>\n"
         "</head><body><pre>";
     for (int r = 0; r < p.rows; ++r) {

@@ -14,7 +14,7 @@ struct PageCells {
     const std::uint8_t* cells = nullptr;  // character, attribute pairs, 80 a row
     int rows = 0;
     std::array<std::uint32_t, 16> colours{};  // text colours 0-15 as 0xRRGGBB
-    bool blink_enabled = true;  // attribute bit 7 blinks (else it selects bright backgrounds)
+    bool blink_enabled = true;                // attribute bit 7 blinks (else it selects bright backgrounds)
 };
 
 // Rows 1 to `rows` of the machine's text page in the adapter's present colours.

@@ -9,6 +9,7 @@
 #include "zine/reader/ansi_renderer.h"
 #include "zine/reader/font_bank.h"
 #include "zine/reader/viewer.h"
+#include "zine/shell/menu_box.h"
 #include "zine/shell/menu_screens.h"
 #include "zine/shell/presentation.h"
 
@@ -18,7 +19,8 @@ void collect(const MenuScreen& screen, std::vector<ExportedArticle>& out) {
         const EntryAction& a = entry.action;
         if (a.kind == EntryAction::open_screen && a.screen) collect(*a.screen, out);
         if (a.kind != EntryAction::view_article) continue;
-        const bool seen = std::any_of(out.begin(), out.end(), [&](const ExportedArticle& e) { return e.ref.marker == a.text; });
+        const bool seen =
+            std::any_of(out.begin(), out.end(), [&](const ExportedArticle& e) { return e.ref.marker == a.text; });
         if (seen) continue;
         std::string title(entry.label);
         title.erase(0, title.find_first_not_of(' '));
@@ -67,8 +69,10 @@ void export_issue() {
     int n = 0;
     for (const ExportedArticle& article : issue_articles()) {
         // As a reader meets it: the text mode as the last viewing left it
-        // (the whole page blank), a cleared screen, then the article loader.
+        // (the whole page blank), the screen cleared in the attribute the
+        // menu box leaves after a choice, then the article loader.
         restore_text_mode();
+        set_text_attribute(menu_item_normal_attribute);
         clear_screen();
         load_article(article.ref);
         const int rows = std::clamp(int(ansi.highest_row), 1, ansi_page_rows);

@@ -8,8 +8,8 @@
 #include "console/memory.h"
 
 namespace {
-constexpr std::uint8_t normal_attribute = 0x01;     // blue on black
-constexpr std::uint8_t highlight_attribute = 0x49;  // light blue on red
+constexpr std::uint8_t normal_attribute = menu_item_normal_attribute;  // blue on black
+constexpr std::uint8_t highlight_attribute = 0x49;                     // light blue on red
 
 void release_entries(MenuBox& box) {
     if (!box.first) return;

@@ -42,6 +42,7 @@ void menu_box_draw(MenuBox& box);
 // cursor ends where it was.
 std::int16_t menu_box_run(MenuBox& box);
 // Highlighted 0x49, normal 0x01; the attribute stays set afterwards.
+constexpr std::uint8_t menu_item_normal_attribute = 0x01;
 void menu_item_draw(const MenuItem& item, bool highlighted);
 
 // The entry a key moves to from `current`; `current` itself for a key that

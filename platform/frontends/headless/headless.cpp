@@ -1,6 +1,9 @@
 // The headless frontend: keys come from a script, one at a time as the
 // program asks for them, time is virtual (unless --realtime), and snapshots
-// go to a transcript of JSON lines and to PNG pictures.
+// go to a transcript of JSON lines and to PNG pictures: when the script says
+// so, and with --snap-every at a steady pace of machine time, also while the
+// program waits for a retrace or a delay. --record keeps every frame that
+// differs from the one before as an animated GIF.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,16 +13,39 @@
 #include "frontends/headless/snapshot.h"
 #include "frontends/options.h"
 #include "pc/machine.h"
+#include "video/gif_recording.h"
 #include "video/png_writer.h"
 #include "video/scanout.h"
 
 namespace {
 class HeadlessFrontend : public Frontend {
 public:
-    explicit HeadlessFrontend(const PlatformOptions& o) : items_(o.keys), png_dir_(o.png_dir) {
+    explicit HeadlessFrontend(const PlatformOptions& o)
+        : items_(o.keys), png_dir_(o.png_dir), snap_every_ns_(std::uint64_t(o.snap_every_ms) * 1000000ull) {
         if (!o.transcript_path.empty()) transcript_.open(o.transcript_path, std::ios::trunc);
         std::error_code ec;
         if (!png_dir_.empty()) std::filesystem::create_directories(png_dir_, ec);
+    }
+
+    bool start_recording(const std::string& path, std::string& why) {
+        return recording_.open(path, scan_width, scan_height, why);
+    }
+
+    void frame_begun(Machine& m) override {
+        if (snap_every_ns_ && m.now_ns() >= next_snap_ns_) {
+            snapshot(m, std::nullopt);
+            next_snap_ns_ = (m.now_ns() / snap_every_ns_ + 1) * snap_every_ns_;
+        }
+        if (recording_.is_open()) {
+            const std::uint64_t hash = picture_hash(m, m.frame());
+            if (hash != recorded_hash_ || !recorded_any_) {
+                std::vector<std::uint32_t> pixels(std::size_t(scan_width) * scan_height);
+                scan_out(m, m.frame(), pixels.data());
+                recording_.add_frame(pixels.data(), m.now_ns());
+                recorded_hash_ = hash;
+                recorded_any_ = true;
+            }
+        }
     }
 
     void keyboard_empty(Machine& m, bool waiting) override {
@@ -57,7 +83,11 @@ public:
         if (signal_stop_pending()) m.request_stop();
     }
 
-    void finish(Machine& m, int exit_code) override { snapshot(m, exit_code); }
+    void finish(Machine& m, int exit_code) override {
+        snapshot(m, exit_code);
+        if (recording_.is_open() && !recording_.finish(m.now_ns()))
+            std::fprintf(stderr, "the recording could not be written whole\n");
+    }
 
 private:
     void snapshot(Machine& m, std::optional<int> exit_code) {
@@ -81,9 +111,16 @@ private:
     std::ofstream transcript_;
     std::string png_dir_;
     int snapshots_ = 0;
+    std::uint64_t snap_every_ns_ = 0;
+    std::uint64_t next_snap_ns_ = 0;
+    GifRecording recording_;
+    std::uint64_t recorded_hash_ = 0;
+    bool recorded_any_ = false;
 };
 }  // namespace
 
-std::unique_ptr<Frontend> make_headless_frontend(const PlatformOptions& options) {
-    return std::make_unique<HeadlessFrontend>(options);
+std::unique_ptr<Frontend> make_headless_frontend(const PlatformOptions& options, std::string& why) {
+    auto frontend = std::make_unique<HeadlessFrontend>(options);
+    if (!options.record_path.empty() && !frontend->start_recording(options.record_path, why)) return nullptr;
+    return frontend;
 }
