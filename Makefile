@@ -5,6 +5,7 @@
 # make bench  every benchmark and the idle CPU of the frontends, one table
 # make soak   a few minutes of every screen, article, font and tune under ASan
 # make fuzz   long runs of every fuzz target (FUZZ_RUNS executions each)
+# make tour   record docs/tour.gif, a short headless tour of the magazine
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 WERROR ?= $(if $(CI),ON,OFF)
@@ -15,7 +16,7 @@ FUZZ_TARGETS = module_loader article settings sound_config font_bank terminal_ke
 # Sanitizer runs: leaks inside the system's libraries are not ours; UB stops the run.
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps configure run test clean asan asan-test tidy bench soak fuzz
+.PHONY: all deps configure run test clean asan asan-test tidy bench soak fuzz tour
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -63,6 +64,9 @@ fuzz: asan
 	done
 	@! ls $(ASAN_BUILD)/fuzz/work/findings | grep -E -- '-(crash|leak|oom|timeout)-' || \
 	  (echo "findings in $(ASAN_BUILD)/fuzz/work/findings"; exit 1)
+
+tour: all
+	docs/make-tour.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log $(ASAN_BUILD) $(ASAN_BUILD).configure.log

@@ -9,7 +9,7 @@
 #include <cstring>
 
 namespace {
-constexpr int min_delay_cs = 2;
+constexpr int min_delay_cs = 3;
 
 std::uint64_t to_cs(std::uint64_t ns) { return (ns + 5000000) / 10000000; }
 

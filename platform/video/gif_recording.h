@@ -3,9 +3,10 @@
 // come as whole 720x400 pictures with the moment they appeared; each is
 // stored as the rectangle that changed since the last one kept, with its own
 // colour table (a text screen shows at most 16 colours at once, so nothing
-// is lost). Viewers stretch delays under 20 ms, so a picture that is
-// replaced sooner is dropped in favour of its successor: the recording keeps
-// the pace of the run.
+// is lost). A picture replaced within 30 ms is dropped in favour of its
+// successor, which takes over its start time: viewers stretch delays under
+// 20 ms, and a fade or a glide at 33 frames a second reads just as well
+// while a recording of one stays a few hundred KB.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -23,11 +23,10 @@ struct ArticlePath {
     const char* stem;
 };
 const ArticlePath articles[] = {
-    {1, 1, "01-foreword"}, {1, 2, "02-back"},     {1, 3, "03-nfo"},       {1, 4, "04-mail"},
-    {2, 1, "05-etn"},      {2, 2, "06-telstra"},  {2, 3, "07-boards"},    {2, 4, "08-quotes"},
-    {2, 5, "09-realm"},    {2, 6, "10-news"},     {3, 1, "11-genhack"},   {3, 2, "12-sparkers"},
-    {3, 3, "13-mq1"},      {3, 4, "14-bong"},     {3, 5, "15-diablo"},    {3, 6, "16-nofrills"},
-    {4, 1, "17-blood"},    {5, 1, "18-0514"},     {6, 1, "19-reredivo"},  {6, 2, "20-rhino"},
+    {1, 1, "01-foreword"}, {1, 2, "02-back"},     {1, 3, "03-nfo"},    {1, 4, "04-mail"},     {2, 1, "05-etn"},
+    {2, 2, "06-telstra"},  {2, 3, "07-boards"},   {2, 4, "08-quotes"}, {2, 5, "09-realm"},    {2, 6, "10-news"},
+    {3, 1, "11-genhack"},  {3, 2, "12-sparkers"}, {3, 3, "13-mq1"},    {3, 4, "14-bong"},     {3, 5, "15-diablo"},
+    {3, 6, "16-nofrills"}, {4, 1, "17-blood"},    {5, 1, "18-0514"},   {6, 1, "19-reredivo"}, {6, 2, "20-rhino"},
 };
 
 std::string read_text(const std::string& path) {
@@ -94,7 +93,8 @@ std::uint32_t colour(const nlohmann::json& snap, int k) {
     const std::string dac = snap["dac"];
     std::uint32_t rgb = 0;
     for (int c = 0; c < 3; ++c)
-        rgb = rgb << 8 | std::uint32_t(std::stoul(dac.substr(std::size_t(palette[k] * 3 + c) * 2, 2), nullptr, 16) * 255 / 63);
+        rgb = rgb << 8 |
+              std::uint32_t(std::stoul(dac.substr(std::size_t(palette[k] * 3 + c) * 2, 2), nullptr, 16) * 255 / 63);
     return rgb;
 }
 
@@ -161,7 +161,8 @@ TEST_F(Export, EveryArticleEqualsTheViewerCellForCell) {
             for (int c = 0; c < 80; ++c) {
                 const int attr = std::stoi(attrs.substr(std::size_t(c) * 2, 2), nullptr, 16);
                 ASSERT_EQ(cells[std::size_t(c)].fg, colour(snap, attr & 15)) << "row " << r + 1 << " col " << c + 1;
-                ASSERT_EQ(cells[std::size_t(c)].bg, colour(snap, (attr >> 4) & 7)) << "row " << r + 1 << " col " << c + 1;
+                ASSERT_EQ(cells[std::size_t(c)].bg, colour(snap, (attr >> 4) & 7))
+                    << "row " << r + 1 << " col " << c + 1;
                 ASSERT_EQ(cells[std::size_t(c)].blink, (attr & 0x80) != 0) << "row " << r + 1 << " col " << c + 1;
             }
         }
@@ -186,7 +187,8 @@ TEST_F(Export, EveryArticleEqualsTheViewerCellForCell) {
     const std::string index = read_text(out + "/index.html");
     for (const ArticlePath& a : articles) EXPECT_NE(index.find(std::string(a.stem) + ".png"), std::string::npos);
     for (const char* p : {"21-main-background", "22-articles-background", "23-competition-background", "24-end-screen"})
-        for (const char* ext : {".png", ".ans", ".txt", ".html"}) EXPECT_TRUE(fs::exists(out + "/" + p + ext)) << p << ext;
+        for (const char* ext : {".png", ".ans", ".txt", ".html"})
+            EXPECT_TRUE(fs::exists(out + "/" + p + ext)) << p << ext;
     EXPECT_TRUE(leftovers(out).empty());
     // Nothing of the pages is handed to the terminal.
     EXPECT_EQ(e.out, "");

@@ -91,7 +91,8 @@ bool final_gif_picture(const std::string& path, PngPicture& out, int& frames, in
         for (int y = 0; y < im.ImageDesc.Height; ++y)
             for (int x = 0; x < im.ImageDesc.Width; ++x) {
                 const GifColorType c = map->Colors[im.RasterBits[y * im.ImageDesc.Width + x]];
-                out.pixels[std::size_t(im.ImageDesc.Top + y) * std::size_t(out.width) + std::size_t(im.ImageDesc.Left + x)] =
+                out.pixels[std::size_t(im.ImageDesc.Top + y) * std::size_t(out.width) +
+                           std::size_t(im.ImageDesc.Left + x)] =
                     std::uint32_t(c.Red) << 16 | std::uint32_t(c.Green) << 8 | c.Blue;
             }
     }
@@ -113,7 +114,7 @@ TEST_F(Timeline, RecordingEndsOnTheLastPictureAndKeepsThePace) {
     EXPECT_EQ(last.width, 720);
     EXPECT_EQ(last.height, 400);
     EXPECT_TRUE(last.pixels == shot.pixels);
-    EXPECT_GT(frames, 64);  // at least the steps of one fade
+    EXPECT_GT(frames, 25);  // a fade's 64 steps in 0.9 s, 33 frames a second
     // The frames' delays add up to the run's machine time (the last picture
     // stays a second at least).
     const int run_cs = r.last()["t_ms"].get<int>() / 10;
