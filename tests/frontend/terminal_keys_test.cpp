@@ -60,6 +60,11 @@ TEST(TerminalKeys, SequencesOfCommonTerminalsGiveTheBiosCodes) {
          "q",
          {0x1071}},
         {"Ctrl+C asks to stop", "\x03", {-1}},
+        {"mouse wheel up and down (SGR reports, with Ctrl) are Up and Down",
+         "\x1b[<64;10;5M\x1b[<65;10;5M\x1b[<81;1;1M",
+         {0x4800, 0x5000, 0x5000}},
+        {"mouse wheel in the classic report", "\x1b[M`!!\x1b[Ma!!", {0x4800, 0x5000}},
+        {"clicks, releases and moves are dropped", "\x1b[<0;3;4M\x1b[<0;3;4m\x1b[<35;3;4M\x1b[M #!q", {0x1071}},
     };
     for (const Case& c : cases) EXPECT_EQ(keys_of(c.bytes), c.codes) << c.name;
 }

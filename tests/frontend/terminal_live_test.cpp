@@ -1,9 +1,10 @@
 // The terminal frontend for real, in a tmux pane: the screen with the DAC's
 // colours, keys arriving as the BIOS gives them, the terminal as it was
-// after a SIGTERM, the refusal of a small terminal, and the magazine's main
-// screen. Skipped where tmux is not installed.
+// after a SIGTERM, the refusal of a small terminal, the magazine's main
+// screen and the key overlay over it. Skipped where tmux is not installed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -130,3 +131,31 @@ TEST_F(TerminalLive, ZineShowsItsMainScreen) {
     EXPECT_EQ(file("after.txt"), file("before.txt"));
 }
 }  // namespace
+
+TEST_F(TerminalLive, F1ShowsTheKeyOverlayAndAnyKeyHidesIt) {
+    copy_magazine_files(dir.path());
+    TmuxPane pane(100, 30, dir.path(), quoted(ZINE_BIN) + " --terminal");
+    // The main menu, once it stands still (the marquee has stopped).
+    std::string menu;
+    ASSERT_TRUE(live::wait_for(
+        [&] {
+            const std::string before = pane.capture();
+            usleep(300000);
+            menu = pane.capture();
+            return menu == before && menu.find("Configuracion") != std::string::npos;
+        },
+        15))
+        << pane.capture();
+    pane.keys("F1");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("any key closes this help") != std::string::npos; }))
+        << pane.capture();
+    EXPECT_NE(pane.capture().find("glide up or down"), std::string::npos);
+    // The key that hides it goes no further: Esc would have left the magazine.
+    pane.keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture() == menu; })) << pane.capture();
+    EXPECT_FALSE(ended());
+    pane.keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15));
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
+    EXPECT_EQ(file("after.txt"), file("before.txt"));
+}

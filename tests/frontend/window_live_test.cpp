@@ -1,8 +1,9 @@
 // The window frontend for real, on the X display the test runs under
 // (xvfb-run): keys typed with xdotool arrive as the BIOS gives them, Ctrl+F5
 // saves exactly the scan-out of that moment without overwriting earlier
-// shots, Alt+F5 saves what is on the screen, and the magazine shows its main
-// screen. Skipped without a display or xdotool.
+// shots, Alt+F5 saves what is on the screen, the wheel is Up and Down, F1's
+// key overlay is on the screen but never in the adapter's picture, and the
+// magazine shows its main screen. Skipped without a display or xdotool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +101,42 @@ TEST_F(WindowLive, KeysArriveAsTheBiosGivesThemAndScreenshotsAreTheScanOut) {
         EXPECT_EQ(window.pixels[std::size_t(20) * 1440 + 278], 0xFF8100u);  // the blank after "probe:"
         EXPECT_EQ(window.pixels[std::size_t(1000) * 1440 + 700], 0u);
     }
+}
+
+TEST_F(WindowLive, WheelIsUpAndDownAndTheKeyOverlayStaysOutOfTheAdapter) {
+    start(quoted(PROBE_BIN) + " --window");
+    ASSERT_TRUE(find_window("frontend_probe"));
+    std::system(("xdotool mousemove --window " + window_ + " 200 200 click 4 click 5").c_str());
+    ASSERT_TRUE(live::wait_for([&] { return live::lines_of(live::read_text(path("keys.txt"))).size() >= 2; }));
+
+    // F1 shows the overlay: in the window, not in the adapter's picture.
+    keys("F1");
+    std::system("sleep 0.3");
+    keys("ctrl+F5 alt+F5");
+    PngPicture adapter, window;
+    ASSERT_TRUE(live::wait_for([&] {
+        return picture("frontend_probe-0001.png", adapter) && picture("frontend_probe-window-0001.png", window);
+    }));
+    // A key hides it and goes no further; the next one reaches the program.
+    keys("a b");
+    ASSERT_TRUE(live::wait_for([&] { return live::lines_of(live::read_text(path("keys.txt"))).size() >= 3; }));
+    keys("q");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
+    EXPECT_EQ(live::lines_of(live::read_text(path("keys.txt"))),
+              (std::vector<std::string>{"4800", "5000", "62", "71"}));
+
+    PngPicture scanned;
+    {
+        ScratchDir other;
+        ASSERT_EQ(std::system((quoted(PROBE_BIN) + " --headless --keys 'snap \"q\"' --png shots > /dev/null").c_str()),
+                  0);
+        ASSERT_TRUE(read_png(other.path() + "/shots/0001.png", scanned));
+    }
+    EXPECT_TRUE(adapter.pixels == scanned.pixels) << "the overlay reached the adapter's picture";
+    // A blank cell inside the overlay (column 31, row 10) in the 1440x1080
+    // window: the overlay's blue.
+    ASSERT_EQ(window.width, 1440);
+    EXPECT_EQ(window.pixels[std::size_t(9 * 16 + 8) * 1080 / 400 * 1440 + (30 * 9 + 4) * 2], 0x0000AAu);
 }
 
 TEST_F(WindowLive, CtrlCIsAStopRequest) {

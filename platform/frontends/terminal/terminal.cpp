@@ -2,7 +2,8 @@
 // sequences on the alternate screen, only the cells that changed; keys read
 // in raw mode. The terminal is given back on every way out: the normal end,
 // a runtime error or stop (finish), a fatal signal (its handler), and exit()
-// from anywhere (atexit). termios stays inside this file.
+// from anywhere (atexit). The mouse wheel comes in as Up and Down keys; F1
+// shows the key overlay over the screen. termios stays inside this file.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -17,6 +18,7 @@
 #include <optional>
 
 #include "frontends/frontend.h"
+#include "frontends/key_overlay.h"
 #include "frontends/options.h"
 #include "frontends/terminal/terminal_keys.h"
 #include "frontends/terminal/terminal_writer.h"
@@ -149,6 +151,8 @@ public:
         for (const TerminalKey& k : keys_) {
             if (k.kind == TerminalKey::stop)
                 m.request_stop();
+            else if (overlay_.take(k.stroke))
+                overlay_changed_ = true;
             else
                 m.keyboard.push(k.stroke);
         }
@@ -161,8 +165,10 @@ public:
         const std::uint64_t frame = m.frame();
         if (shown_ && frame < next_frame_) return;
         const std::uint64_t hash = picture_hash(m, frame, false);
-        if (shown_ && hash == shown_hash_) return;
+        if (shown_ && hash == shown_hash_ && !overlay_changed_) return;
         TerminalScreen next = terminal_screen(m);
+        if (overlay_.shown) draw_overlay(next);
+        overlay_changed_ = false;
         out_.clear();
         terminal_update(out_, shown_ ? &*shown_ : nullptr, next);
         write_all(out_.data(), out_.size());
@@ -173,7 +179,7 @@ public:
 
     bool wait_for_input(Machine& m, std::uint64_t deadline_ns) override {
         std::uint64_t until = deadline_ns;
-        if (!shown_ || picture_hash(m, 0, false) != shown_hash_)
+        if (!shown_ || overlay_changed_ || picture_hash(m, 0, false) != shown_hash_)
             until = std::min(until, frame_clock::frame_start_ns(std::max(m.frame() + 1, next_frame_)));
         const std::uint64_t now = m.clock.host_ns();
         if (until <= now) return true;
@@ -193,6 +199,15 @@ public:
     }
 
 private:
+    static void draw_overlay(TerminalScreen& screen) {
+        for (int row = 0; row < TerminalScreen::rows; ++row)
+            for (int column = 0; column < TerminalScreen::columns; ++column)
+                if (auto c = key_overlay_cell(column, row))
+                    screen.cells[std::size_t(row * TerminalScreen::columns + column)] = {c->code, false, c->fg, c->bg};
+    }
+
+    KeyOverlayState overlay_;
+    bool overlay_changed_ = false;
     TerminalKeyReader reader_;
     std::vector<TerminalKey> keys_;
     std::optional<TerminalScreen> shown_;

@@ -96,8 +96,22 @@ std::optional<PcKey> tilde_key(int n) {
 
 // "ESC [ params final". Unknown sequences (focus reports, answers to
 // queries) are swallowed whole.
+// A mouse report (the frontend asks for them to get the wheel): wheel up and
+// down are the Up and Down keys, everything else is dropped. `button` as the
+// terminal counts it, with the Shift, Alt and Ctrl bits.
+void add_mouse_button(std::vector<TerminalKey>& out, int button) {
+    const int plain = button & ~(4 | 8 | 16);
+    if (plain == 64) add(out, bios_special_key(PcKey::up, {}));
+    if (plain == 65) add(out, bios_special_key(PcKey::down, {}));
+}
+
 std::size_t parse_csi(std::string_view s, std::vector<TerminalKey>& out) {
     if (s.size() < 3) return incomplete;
+    if (s[2] == 'M') {  // the classic mouse report: ESC [ M, then button, column and row as bytes + 32
+        if (s.size() < 6) return incomplete;
+        add_mouse_button(out, static_cast<unsigned char>(s[3]) - 32);
+        return 6;
+    }
     if (s[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A-E
         if (s.size() < 4) return incomplete;
         if (s[3] >= 'A' && s[3] <= 'E') add(out, bios_special_key(PcKey(int(PcKey::f1) + (s[3] - 'A')), {}));
@@ -115,6 +129,10 @@ std::size_t parse_csi(std::string_view s, std::vector<TerminalKey>& out) {
             ++count;
         else if (s[j] >= '0' && s[j] <= '9')
             params[count] = std::min(params[count] * 10 + (s[j] - '0'), 1000);
+    }
+    if (s[2] == '<') {  // the SGR mouse report: ESC [ < button ; column ; row M (press) or m (release)
+        if (final_byte == 'M') add_mouse_button(out, params[0]);
+        return i + 1;
     }
     const KeyMods mods = modifiers(params[1]);
     if (final_byte == '~') {

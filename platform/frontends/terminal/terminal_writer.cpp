@@ -7,8 +7,9 @@
 #include "video/cp437.h"
 #include "video/scanout.h"
 
-const char terminal_enter_sequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-const char terminal_leave_sequence[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+// Mouse reports (1000, in the SGR form 1006) bring the wheel in as keys.
+const char terminal_enter_sequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1006h\x1b[0m\x1b[H\x1b[2J";
+const char terminal_leave_sequence[] = "\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 namespace {
 constexpr std::uint32_t cell_mask = 0x3FFF;

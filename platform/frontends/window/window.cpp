@@ -1,8 +1,9 @@
 // The window frontend (SDL2): the adapter's picture in a resizable window,
 // presented at a retrace only when the picture changed; keys translated to
-// what the BIOS gives; Alt+Enter for full screen, Ctrl+F5 and Alt+F5 for
-// screenshots; closing the window, Ctrl+Break and Ctrl+C ask the program to
-// stop. SDL stays inside this file.
+// what the BIOS gives, the mouse wheel as Up and Down; F1 for the key
+// overlay; Alt+Enter for full screen, Ctrl+F5 and Alt+F5 for screenshots;
+// closing the window, Ctrl+Break and Ctrl+C ask the program to stop. SDL
+// stays inside this file.
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "frontends/bios_keys.h"
 #include "frontends/frontend.h"
+#include "frontends/key_overlay.h"
 #include "frontends/options.h"
 #include "frontends/screenshot_name.h"
 #include "frontends/window/window_layout.h"
@@ -175,6 +177,7 @@ public:
         const std::uint64_t hash = picture_hash(m, frame);
         if (!have_picture_ || hash != shown_hash_) {
             scan_out(m, frame, pixels_.data());
+            if (overlay_.shown) draw_key_overlay(pixels_.data());
             SDL_UpdateTexture(frame_texture_, nullptr, pixels_.data(), scan_width * 4);
             shown_hash_ = hash;
             have_picture_ = true;
@@ -327,12 +330,27 @@ private:
             case SDL_TEXTINPUT:
                 text_input(m, e.text.text);
                 break;
+            case SDL_MOUSEWHEEL: {
+                const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                for (int i = 0; i < std::min(std::abs(notches), 3); ++i)
+                    key_stroke(m, *bios_special_key(notches > 0 ? PcKey::up : PcKey::down, {}));
+                break;
+            }
             default:
                 break;
         }
     }
 
+    // A key for the program, unless the key overlay takes it.
+    void key_stroke(Machine& m, const KeyStroke& stroke) {
+        if (overlay_.take(stroke))
+            have_picture_ = false;  // scan anew, with or without the overlay
+        else
+            m.keyboard.push(stroke);
+    }
+
     void key_down(Machine& m, const SDL_Keysym& k) {
+        text_hidden_overlay_ = false;
         const KeyMods mods{(k.mod & KMOD_SHIFT) != 0, (k.mod & KMOD_CTRL) != 0, (k.mod & KMOD_ALT) != 0};
         const bool left_alt = (k.mod & KMOD_LALT) != 0;
         if (left_alt && (k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER)) {
@@ -344,6 +362,13 @@ private:
         if (k.sym == SDLK_F5 && mods.ctrl) return save_picture(m);
         if (k.sym == SDLK_F5 && mods.alt) return save_window();
         if (mods.ctrl && (k.scancode == SDL_SCANCODE_PAUSE || k.sym == SDLK_c)) return m.request_stop();
+        if (overlay_.shown && (k.scancode < SDL_SCANCODE_LCTRL || k.scancode > SDL_SCANCODE_RGUI)) {
+            // Any other key but a modifier hides the overlay, and its text with it.
+            overlay_.shown = false;
+            have_picture_ = false;
+            text_hidden_overlay_ = true;
+            return;
+        }
         std::optional<KeyStroke> stroke;
         if (auto key = special_key(k.sym, (k.mod & KMOD_NUM) != 0)) {
             stroke = bios_special_key(*key, mods);
@@ -354,18 +379,24 @@ private:
             else if (left_alt && !mods.ctrl)
                 stroke = bios_alt_char(char(k.sym));
         }
-        if (stroke) m.keyboard.push(*stroke);
+        if (stroke) key_stroke(m, *stroke);
     }
 
     void text_input(Machine& m, const char* text) {
         const SDL_Keymod mod = SDL_GetModState();
         if ((mod & KMOD_CTRL) || (mod & KMOD_LALT)) return;  // handled as a key
+        if (text_hidden_overlay_) {
+            text_hidden_overlay_ = false;
+            return;
+        }
         for (char32_t c : code_points(text))
             if (auto stroke = bios_typed_char(c)) m.keyboard.push(*stroke);
     }
 
     bool square_;
     std::string title_;
+    KeyOverlayState overlay_;
+    bool text_hidden_overlay_ = false;  // the key that hid the overlay types nothing
     bool video_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
