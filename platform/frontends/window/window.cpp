@@ -332,8 +332,8 @@ private:
                 break;
             case SDL_MOUSEWHEEL: {
                 const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-                for (int i = 0; i < std::min(std::abs(notches), 3); ++i)
-                    key_stroke(m, *bios_special_key(notches > 0 ? PcKey::up : PcKey::down, {}));
+                const std::optional<KeyStroke> stroke = bios_special_key(notches > 0 ? PcKey::up : PcKey::down, {});
+                for (int i = 0; stroke && i < std::min(std::abs(notches), 3); ++i) key_stroke(m, *stroke);
                 break;
             }
             default:
