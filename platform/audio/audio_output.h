@@ -33,6 +33,8 @@ public:
 
     // Called once when the program ends.
     virtual void finish(Machine&) {}
+    // The first failure to write a recording, as a message; empty while none.
+    virtual std::string failure() const { return {}; }
 
 protected:
     // Fills `out` with n frames: queued music at the music volume (silence
@@ -57,6 +59,7 @@ public:
 
     void time_passed(Machine& m) override;
     void finish(Machine& m) override;
+    std::string failure() const override;
 
     // Tests: keep every frame played in `frames`.
     void capture_into(std::vector<StereoFrame>* frames) { capture_ = frames; }

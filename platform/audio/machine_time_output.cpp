@@ -4,7 +4,9 @@
 // frame of their machine time.
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "audio/audio_output.h"
 #include "pc/little_endian.h"
@@ -23,12 +25,18 @@ struct MachineTimeOutput::Wav {
     std::FILE* file = nullptr;
     std::uint64_t frames = 0;
 
-    explicit Wav(const std::string& path) : file(std::fopen(path.c_str(), "wb")) {
+    std::string path;
+    std::string error;  // the first failure, as a message
+
+    explicit Wav(const std::string& p) : file(std::fopen(p.c_str(), "wb")), path(p) {
         if (!file) {
-            std::fprintf(stderr, "cannot write the sound recording %s\n", path.c_str());
+            fail();
             return;
         }
         write_header();
+    }
+    void fail() {
+        if (error.empty()) error = "cannot write the sound recording " + path + ": " + std::strerror(errno);
     }
     ~Wav() { close(); }
 
@@ -46,18 +54,19 @@ struct MachineTimeOutput::Wav {
         h[36] = 'd', h[37] = 'a', h[38] = 't', h[39] = 'a';
         put_u32(h + 40, data_bytes);
         std::fseek(file, 0, SEEK_SET);
-        std::fwrite(h, 1, sizeof h, file);
+        if (std::fwrite(h, 1, sizeof h, file) != sizeof h) fail();
         std::fseek(file, 0, SEEK_END);
     }
     void write(const StereoFrame* f, std::size_t n) {
         if (!file) return;
-        std::fwrite(f, sizeof *f, n, file);
+        if (std::fwrite(f, sizeof *f, n, file) != n) fail();
         frames += n;
     }
     void close() {
         if (!file) return;
         write_header();
-        std::fclose(file);
+        if (std::fflush(file) != 0) fail();
+        if (std::fclose(file) != 0) fail();
         file = nullptr;
     }
 };
@@ -66,6 +75,8 @@ MachineTimeOutput::MachineTimeOutput(const std::string& wav_path) {
     if (!wav_path.empty()) wav_ = std::make_unique<Wav>(wav_path);
 }
 MachineTimeOutput::~MachineTimeOutput() = default;
+
+std::string MachineTimeOutput::failure() const { return wav_ ? wav_->error : std::string(); }
 
 void MachineTimeOutput::time_passed(Machine& m) {
     const std::uint64_t target = frame_at(m.now_ns());

@@ -20,9 +20,13 @@ public:
     // Whether the screen hand-off may use colour: where standard output is
     // a terminal (the terminal frontend has given it back by then).
     virtual bool colour_handoff() const { return isatty(STDOUT_FILENO) != 0; }
+    // The first failure to write what the run was asked to record (a
+    // transcript, a picture), as a message; empty while none.
+    virtual std::string failure() const { return {}; }
 };
 
-// None, with the reason in `why`, when the --record file cannot be created.
+// None, with the reason in `why`, when the transcript, the picture folder
+// or the --record file cannot be written.
 std::unique_ptr<Frontend> make_headless_frontend(const PlatformOptions& options, std::string& why);
 
 // The window (SDL2), titled `title`; none, with the reason in `why`, when

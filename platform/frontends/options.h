@@ -1,30 +1,48 @@
 #pragma once
-// The platform options both programs accept. Every other argument is
-// ignored: the programs themselves read no command line.
+// The command line of both programs: the platform's options (where the
+// screen goes, headless runs, the magazine's folder) and nothing else. An
+// option that is not understood, or that does not apply to the program or
+// to the chosen frontend, is refused; the table in options.cpp holds one
+// line per option and says which program takes it.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "frontends/key_script.h"
 
+// Which program a run is: the options it takes and how it introduces itself.
+struct ProgramInfo {
+    enum Kind : unsigned { zine = 1, setup = 2, any = zine | setup };
+    Kind kind = zine;
+    const char* name = "zine";     // in messages and screenshot names
+    const char* title = "";        // the window's title
+    const char* description = "";  // the one line under "Usage:"
+};
+
 struct PlatformOptions {
     enum class Mode { automatic, headless, window, terminal } mode = Mode::automatic;
     std::vector<ScriptItem> keys;
-    std::string transcript_path;
+    std::string transcript_path;  // absolute, so --dir does not move them
     std::string png_dir;
     std::string wav_path;
     std::string record_path;  // headless: an animated GIF of every frame change
     int snap_every_ms = 0;    // headless: a snapshot every N ms of machine time; 0: none
     std::string export_dir;   // zine: export the pages into this folder and end
     int export_font = 6;      // the font of the exported pictures (6: the built-in one)
+    std::string dir;          // --dir: the magazine's folder to run in
     bool realtime = false;
     bool help = false;
+    bool version = false;
     bool square_pixels = false;
     int cpu_class = 386;
     std::size_t heap_bytes = 0;   // 0: the machine's default
     std::int64_t disk_free = -1;  // -1: unlimited
-    std::string error;            // a refused option or key token
+    std::string program = "zine";
+    std::string error;  // a refused option or key token
 };
 
-PlatformOptions parse_platform_options(int argc, char** argv);
-const char* platform_options_help();
+PlatformOptions parse_platform_options(const ProgramInfo& program, int argc, char** argv);
+// "Usage: NAME [options]", the description and the options NAME takes.
+std::string platform_options_help(const ProgramInfo& program);
+std::string platform_usage_line(const ProgramInfo& program);
+std::string platform_version_text(const ProgramInfo& program);

@@ -10,14 +10,20 @@
 #include "console/runtime.h"
 #include "frontends/frontend.h"
 #include "frontends/options.h"
+#include "host/magazine_folder.h"
 #include "host/page_export.h"
 #include "host/screen_handoff.h"
+#include "pc/dos_files.h"
 #include "pc/machine.h"
 
 namespace {
+// Exit codes of the edges around the programs (sysexits.h where one fits).
+constexpr int no_screen_exit = 1;
 constexpr int usage_exit = 64;
-constexpr int stop_exit = 255;
+constexpr int no_folder_exit = 66;
 constexpr int cannot_create_exit = 73;
+constexpr int write_failed_exit = 74;
+constexpr int stop_exit = 255;
 
 struct ChosenFrontend {
     std::unique_ptr<Frontend> frontend;  // none: `why` says what is missing
@@ -27,77 +33,131 @@ struct ChosenFrontend {
 
 // An explicit choice is taken or refused; the automatic one is a window
 // where a display exists and SDL can open one, else this terminal where
-// standard input and output are one, else headless.
+// standard input and output are one. Headless runs only when asked for:
+// a program that nobody can see or answer is no use to a person.
 ChosenFrontend make_frontend(const PlatformOptions& o, const std::string& title) {
     using Mode = PlatformOptions::Mode;
     ChosenFrontend c{nullptr, o.mode, {}};
-    if (o.mode == Mode::window || (o.mode == Mode::automatic && display_available())) {
-        c.frontend = make_window_frontend(o, title, c.why);
-        c.mode = Mode::window;
-        if (c.frontend || o.mode == Mode::window) return c;
+    switch (o.mode) {
+        case Mode::headless:
+            c.frontend = make_headless_frontend(o, c.why);
+            return c;
+        case Mode::window:
+            c.frontend = make_window_frontend(o, title, c.why);
+            return c;
+        case Mode::terminal:
+            c.frontend = make_terminal_frontend(o, c.why);
+            return c;
+        case Mode::automatic:
+            break;
     }
-    if (o.mode == Mode::terminal || (o.mode == Mode::automatic && terminal_available())) {
+    std::string no_window = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    if (display_available()) {
+        c.frontend = make_window_frontend(o, title, no_window);
+        c.mode = Mode::window;
+        if (c.frontend) return c;
+    }
+    if (terminal_available()) {
         c.frontend = make_terminal_frontend(o, c.why);
         c.mode = Mode::terminal;
         return c;
     }
-    c.mode = Mode::headless;
-    c.frontend = make_headless_frontend(o, c.why);
+    c.why = no_window + ", and standard input and output are not a terminal; to run without a screen, use --headless";
     return c;
 }
 
-std::string program_name(const char* argv0) {
-    std::string s = argv0 ? argv0 : "zine";
-    return s.substr(s.find_last_of('/') + 1);
+int refuse(const ProgramInfo& program, const std::string& why, int code) {
+    std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());
+    return code;
+}
+
+bool has_sound_config(const MagazineFolder& folder) {
+    DosFiles files;
+    files.set_shared_dir(folder.shared);
+    DosResult r = files.open("SOUND.CFG", DosOpenMode::read);
+    if (r.ok()) files.close(int(r.value));
+    return r.ok();
+}
+
+// Said on stderr where a person sees it: the magazine's own line about
+// SOUND.CFG is cleared from the screen at once.
+void note_missing_sound(const ProgramInfo& program, const MagazineFolder& folder) {
+    std::fprintf(stderr, "%s: no SOUND.CFG in %s, so there is no music; %s chooses the sound card.\n", program.name,
+                 folder.path.c_str(), folder.shared.empty() ? "setup" : "moonquill-setup");
+}
+
+// After "Runtime error 002": the folder the files were looked for in.
+void hint_missing_files(const ProgramInfo& program, const MagazineFolder& folder) {
+    if (holds_magazine(folder.path) || !folder.shared.empty()) return;
+    std::fprintf(stderr,
+                 "%s: the magazine's files were looked for in %s and are not there.\n"
+                 "Run it from the magazine's folder (build/magazine in a build), or give that folder with --dir DIR.\n",
+                 program.name, folder.path.c_str());
 }
 }  // namespace
 
-int run_program(int argc, char** argv, void (*body)(), void (*export_body)()) {
-    PlatformOptions options = parse_platform_options(argc, argv);
-    if (options.help) {
-        std::fputs(platform_options_help(), stdout);
-        return 0;
-    }
+int run_program(const ProgramInfo& info, int argc, char** argv, void (*body)(), void (*export_body)()) {
+    // Messages name the program as it was called (installed, `moonquill`).
+    const std::string called = argc > 0 && argv[0] ? argv[0] : info.name;
+    const std::string name = called.substr(called.find_last_of('/') + 1);
+    ProgramInfo program = info;
+    program.name = name.c_str();
+    PlatformOptions options = parse_platform_options(program, argc, argv);
     if (!options.error.empty()) {
-        std::fprintf(stderr, "%s\n", options.error.c_str());
+        std::fprintf(stderr, "%s: %s\n%s\nTry '%s --help' for more.\n", program.name, options.error.c_str(),
+                     platform_usage_line(program).c_str(), program.name);
         return usage_exit;
     }
-    const bool exporting = !options.export_dir.empty();
-    if (exporting) {
+    if (options.help) {
+        std::fputs(platform_options_help(program).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(platform_version_text(program).c_str(), stdout);
+        return 0;
+    }
+    if (!options.export_dir.empty()) {
         std::string why;
-        if (!export_body) {
-            std::fprintf(stderr, "this program has nothing to export\n");
-            return usage_exit;
-        }
-        if (!begin_export({options.export_dir, options.export_font}, why)) {
-            std::fprintf(stderr, "%s\n", why.c_str());
-            return cannot_create_exit;
-        }
-        options.mode = PlatformOptions::Mode::headless;
+        if (!export_body) return refuse(program, "this program has nothing to export", usage_exit);
+        if (!begin_export({options.export_dir, options.export_font}, why))
+            return refuse(program, why, cannot_create_exit);
         options.realtime = false;
         body = export_body;
     }
-    ChosenFrontend chosen = make_frontend(options, program_name(argc > 0 ? argv[0] : nullptr));
-    if (!chosen.frontend) {
-        std::fprintf(stderr, "%s\n", chosen.why.c_str());
-        return 1;
+    MagazineFolder folder = choose_magazine_folder(options.dir);
+    if (!folder.error.empty()) return refuse(program, folder.error, no_folder_exit);
+    if (chdir(folder.path.c_str()) != 0) return refuse(program, "cannot enter " + folder.path, no_folder_exit);
+
+    const bool headless = options.mode == PlatformOptions::Mode::headless;
+    // The recording opens first: a place that takes no file is refused
+    // before anything is shown.
+    std::unique_ptr<AudioOutput> audio;
+    if (headless) {
+        audio = open_audio_output(false, options.wav_path);
+        if (!audio->failure().empty()) return refuse(program, audio->failure(), cannot_create_exit);
     }
+    ChosenFrontend chosen = make_frontend(options, program.title);
+    if (!chosen.frontend) return refuse(program, chosen.why, headless ? cannot_create_exit : no_screen_exit);
     std::unique_ptr<Frontend> frontend = std::move(chosen.frontend);
     options.mode = chosen.mode;
-    bool realtime = options.realtime || options.mode == PlatformOptions::Mode::window ||
-                    options.mode == PlatformOptions::Mode::terminal;
+    const bool realtime = options.realtime || !headless;
+    const bool sound_note = program.kind == ProgramInfo::zine && !headless && !has_sound_config(folder);
+    if (sound_note && options.mode == PlatformOptions::Mode::window) note_missing_sound(program, folder);
+
     Machine machine(realtime, options.heap_bytes ? options.heap_bytes : DosHeap::default_bytes);
     machine.cpu_class = options.cpu_class;
+    machine.files.set_shared_dir(folder.shared);
     if (options.disk_free >= 0) machine.files.set_disk_free(options.disk_free);
     attach_machine(&machine);
     machine.host = frontend.get();
     install_stop_signals();
-    // Sound: the host's device in real-time runs, machine time (and --wav) otherwise.
-    std::unique_ptr<AudioOutput> audio =
-        open_audio_output(realtime && options.mode != PlatformOptions::Mode::headless, options.wav_path);
+    // Sound: the host's device where a person listens, machine time (and
+    // --wav) in headless runs.
+    if (!audio) audio = open_audio_output(true, {});
     machine.audio = audio.get();
 
     int exit_code = 0;
+    bool missing_file = false;
     bool hand_off = true;
     try {
         console_init();
@@ -109,9 +169,10 @@ int run_program(int argc, char** argv, void (*body)(), void (*export_body)()) {
         run_safe_stop();
         write_line(runtime_error_line(e));
         exit_code = e.code;
+        missing_file = e.code == 2;
     } catch (const ExportFailed& e) {
         // Whatever page was being exported is still on the screen: not for the terminal.
-        std::fprintf(stderr, "%s\n", e.message.c_str());
+        std::fprintf(stderr, "%s: %s\n", program.name, e.message.c_str());
         exit_code = cannot_create_exit;
         hand_off = false;
     } catch (const StopRequest&) {
@@ -125,5 +186,12 @@ int run_program(int argc, char** argv, void (*body)(), void (*export_body)()) {
     if (hand_off) hand_screen_to_terminal(machine, frontend->colour_handoff());
     machine.host = nullptr;
     attach_machine(nullptr);
+    if (missing_file) hint_missing_files(program, folder);
+    if (sound_note && options.mode == PlatformOptions::Mode::terminal) note_missing_sound(program, folder);
+    for (const std::string& failure : {frontend->failure(), audio ? audio->failure() : std::string()}) {
+        if (failure.empty()) continue;
+        std::fprintf(stderr, "%s: %s\n", program.name, failure.c_str());
+        if (exit_code == 0) exit_code = write_failed_exit;
+    }
     return exit_code;
 }

@@ -51,12 +51,13 @@ bool DosFiles::take_failure(DosOp op, int& error) {
 
 // DOS names carry no directory and no case: find the entry of the current
 // directory that matches, or keep the name as given for a new file.
-std::string DosFiles::host_name(const std::string& dos_name) const {
-    if (dos_name.find('/') != std::string::npos) return dos_name;
+namespace {
+// The entry of `dir` that matches `dos_name` without regard to case, or none.
+std::string find_in(const std::string& dir, const std::string& dos_name) {
     struct stat st {};
-    if (::stat(dos_name.c_str(), &st) == 0) return dos_name;
-    std::string found = dos_name;
-    if (DIR* d = ::opendir(".")) {
+    if (::stat((dir + "/" + dos_name).c_str(), &st) == 0) return dos_name;
+    std::string found;
+    if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d)) {
             if (strcasecmp(e->d_name, dos_name.c_str()) == 0) {
                 found = e->d_name;
@@ -67,15 +68,74 @@ std::string DosFiles::host_name(const std::string& dos_name) const {
     }
     return found;
 }
+}  // namespace
+
+std::string DosFiles::host_name(const std::string& dos_name) const {
+    if (dos_name.find('/') != std::string::npos) return dos_name;
+    std::string found = find_in(".", dos_name);
+    return found.empty() ? dos_name : found;
+}
+
+// The shared folder's copy of a name the current folder lacks, or none.
+std::string DosFiles::shared_name(const std::string& dos_name) const {
+    if (shared_dir_.empty() || dos_name.find('/') != std::string::npos || !find_in(".", dos_name).empty()) return {};
+    std::string found = find_in(shared_dir_, dos_name);
+    return found.empty() ? std::string() : shared_dir_ + "/" + found;
+}
+
+// Copies the shared file `host` into the current folder under `dos_name`
+// and points `host` at the copy; 0 or the DOS error.
+int DosFiles::copy_from_shared(const std::string& dos_name, std::string& host) {
+    int in = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return dos_error_from(errno);
+    int out = ::open(dos_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        int e = errno;
+        ::close(in);
+        return dos_error_from(e);
+    }
+    char buf[65536];
+    ssize_t n = 0;
+    bool ok = true;
+    while (ok && (n = ::read(in, buf, sizeof buf)) != 0) {
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buf + done, std::size_t(n - done));
+            if (w < 0 && errno != EINTR) ok = false;
+            if (w > 0) done += w;
+        }
+    }
+    int e = errno;
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        ::unlink(dos_name.c_str());
+        return dos_error_from(e);
+    }
+    host = dos_name;
+    return 0;
+}
 
 DosResult DosFiles::open(const std::string& name, DosOpenMode mode) {
     int err;
     if (take_failure(DosOp::open, err)) return {err, 0};
     if (name.empty() || name.find('/') != std::string::npos) return {dos_error::path_not_found, 0};
     std::string host = host_name(name);
+    const std::string shared = shared_name(name);
+    if (!shared.empty()) host = shared;
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0) return {dos_error_from(errno), 0};
     if (S_ISDIR(st.st_mode)) return {dos_error::access_denied, 0};
+    if (!shared.empty() && mode != DosOpenMode::read) {
+        if (int e = copy_from_shared(name, host)) return {e, 0};
+        if (::stat(host.c_str(), &st) != 0) return {dos_error_from(errno), 0};
+    }
     if (mode != DosOpenMode::read && read_only(st)) return {dos_error::access_denied, 0};
     int flags = mode == DosOpenMode::read ? O_RDONLY : mode == DosOpenMode::write ? O_WRONLY : O_RDWR;
     int fd = ::open(host.c_str(), flags | O_CLOEXEC);

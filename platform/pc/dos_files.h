@@ -3,6 +3,10 @@
 // write, seek and close by handle, answering DOS error numbers. Names are
 // matched without regard to case, as DOS did. A file whose write permission
 // bits are all clear counts as read-only (its DOS attribute), even for root.
+// A folder of shared read-only files can stand behind the current one (an
+// installed magazine): a name missing here is read from there, and a file
+// from there opened for writing is first copied here, so the programs see
+// one folder and never write to the shared one.
 // Tests can make operations fail: the next operations of a kind, or a disk
 // that fills after a number of bytes.
 #include <cstdint>
@@ -44,6 +48,9 @@ public:
     bool rename(const std::string& from, const std::string& to);
     bool remove(const std::string& name);
 
+    // The folder read where the current one lacks a file; empty: none.
+    void set_shared_dir(const std::string& dir) { shared_dir_ = dir; }
+
     int open_count() const { return int(handles_.size()); }
 
     // Fault injection for tests: the next `count` operations of `op` fail with `error`.
@@ -54,8 +61,11 @@ public:
 private:
     bool take_failure(DosOp op, int& error);
     std::string host_name(const std::string& dos_name) const;
+    std::string shared_name(const std::string& dos_name) const;
+    int copy_from_shared(const std::string& dos_name, std::string& host);
 
     std::map<int, int> handles_;                     // DOS handle -> host descriptor
     std::map<DosOp, std::pair<int, int>> failures_;  // op -> (error, count)
     std::int64_t disk_free_ = -1;                    // -1: unlimited
+    std::string shared_dir_;
 };

@@ -190,10 +190,10 @@ TEST_F(DataFileFault, TunesAndSoundConfiguration) {
             // The magazine goes on: a whole visit ends normally, silent
             // exactly when the music failed.
             auto before = faults::files_of(dir.path());
-            ScenarioRun r =
-                run("wait:1000 Enter Enter wait:300 Esc wait:50 Esc Esc", how, {"--wav", "/dev/shm/mq-faults.wav"});
+            const std::string wav = dir.path() + "/.music.wav";  // where an unprivileged run may write too
+            ScenarioRun r = run("wait:1000 Enter Enter wait:300 Esc wait:50 Esc Esc", how, {"--wav", wav});
             EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-            const double loudness = rms_of_wav(ScratchDir::read("/dev/shm/mq-faults.wav"));
+            const double loudness = rms_of_wav(ScratchDir::read(wav));
             if (message.empty()) {
                 EXPECT_GT(loudness, 100) << "the music plays";
             } else {
@@ -213,7 +213,6 @@ TEST_F(DataFileFault, TunesAndSoundConfiguration) {
                 chmod(c.file, 0644);
         }
     }
-    std::remove("/dev/shm/mq-faults.wav");
 }
 
 // A small heap: the start tune does not fit (one line, no music), the menus
@@ -264,6 +263,7 @@ TEST(SetupSaveFault, RefusedSavesLeaveWhatWasThere) {
         if (c.how == Refusal::unreadable) chmod("SOUND.CFG", 0);
         if (c.how == Refusal::directory_unwritable) {
             std::remove("SOUND.CFG");
+            ScratchDir::write(".transcript.jsonl", {});  // the run's own record still has a place
             if (!faults::modes_bind()) binary = faults::run_unprivileged(SETUP_BIN, dir.path());
             chmod(dir.path().c_str(), 0555);
         }

@@ -31,4 +31,8 @@ void probe() {
 }
 }  // namespace
 
-int main(int argc, char** argv) { return run_program(argc, argv, probe); }
+int main(int argc, char** argv) {
+    const ProgramInfo info{ProgramInfo::setup, "frontend_probe", "frontend probe",
+                           "Shows a known screen and notes keys."};
+    return run_program(info, argc, argv, probe);
+}

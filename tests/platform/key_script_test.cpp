@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "frontends/options.h"
-
 TEST(KeyScript, ParsesKeysTextCodesWaitsAndSnaps) {
     KeyScriptResult r = parse_key_script("Enter Up \"a\\\"b\\\\\" char:200 wait:15 snap Ctrl-Break");
     ASSERT_TRUE(r.error.empty()) << r.error;
@@ -28,13 +26,4 @@ TEST(KeyScript, RefusesUnknownTokensByName) {
         KeyScriptResult r = parse_key_script(std::string("Esc ") + bad);
         EXPECT_NE(r.error.find(std::string(bad).substr(0, 4)), std::string::npos) << bad << ": " << r.error;
     }
-}
-
-TEST(PlatformOptions, IgnoresArgumentsThatAreNotOurs) {
-    const char* argv[] = {"zine", "/x", "--headless", "hello", "--keys", "Esc", "--heap-kb", "64"};
-    PlatformOptions o = parse_platform_options(8, const_cast<char**>(argv));
-    EXPECT_TRUE(o.error.empty());
-    EXPECT_EQ(o.mode, PlatformOptions::Mode::headless);
-    EXPECT_EQ(o.keys.size(), 1u);
-    EXPECT_EQ(o.heap_bytes, 64u * 1024);
 }

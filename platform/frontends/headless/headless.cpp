@@ -4,7 +4,11 @@
 // so, and with --snap-every at a steady pace of machine time, also while the
 // program waits for a retrace or a delay. --record keeps every frame that
 // differs from the one before as an animated GIF.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -101,15 +105,22 @@ private:
             scan_out(m, m.frame(), pixels.data());
             char name[32];
             std::snprintf(name, sizeof name, "/%04d.png", snapshots_);
-            write_png(png_dir_ + name, pixels.data(), scan_width, scan_height);
+            if (!write_png(png_dir_ + name, pixels.data(), scan_width, scan_height))
+                note_failure("cannot write the picture " + png_dir_ + name);
         }
+    }
+
+    void note_failure(const std::string& what) {
+        if (failure_.empty()) failure_ = what;
     }
 
     std::vector<ScriptItem> items_;
     std::size_t pos_ = 0;
     std::uint64_t hold_until_ns_ = 0;
+    std::string transcript_path_;
     std::ofstream transcript_;
     std::string png_dir_;
+    std::string failure_;
     int snapshots_ = 0;
     std::uint64_t snap_every_ns_ = 0;
     std::uint64_t next_snap_ns_ = 0;
@@ -121,6 +132,7 @@ private:
 
 std::unique_ptr<Frontend> make_headless_frontend(const PlatformOptions& options, std::string& why) {
     auto frontend = std::make_unique<HeadlessFrontend>(options);
+    if (!frontend->open(why)) return nullptr;
     if (!options.record_path.empty() && !frontend->start_recording(options.record_path, why)) return nullptr;
     return frontend;
 }

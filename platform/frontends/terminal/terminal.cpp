@@ -1,9 +1,10 @@
-// The terminal frontend: the text screen drawn with truecolor escape
-// sequences on the alternate screen, only the cells that changed; keys read
-// in raw mode. The terminal is given back on every way out: the normal end,
-// a runtime error or stop (finish), a fatal signal (its handler), and exit()
-// from anywhere (atexit). The mouse wheel comes in as Up and Down keys; F1
-// shows the key overlay over the screen. termios stays inside this file.
+// The terminal frontend: the text screen drawn with colour escape sequences
+// (24-bit, 256 or 16 colours, as the terminal says it shows) on the
+// alternate screen, only the cells that changed; keys read in raw mode. The
+// terminal is given back on every way out: the normal end, a runtime error
+// or stop (finish), a fatal signal (its handler), and exit() from anywhere
+// (atexit). The mouse wheel comes in as Up and Down keys; F1 shows the key
+// overlay over the screen. termios stays inside this file.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -110,6 +112,12 @@ public:
             why = "the terminal frontend needs standard input and output to be a terminal";
             return false;
         }
+        const char* term = std::getenv("TERM");
+        if (term && std::strcmp(term, "dumb") == 0) {
+            why = "this terminal (TERM=dumb) cannot place text or show colours; use a window, or --headless";
+            return false;
+        }
+        colours_ = terminal_colours_from(term, std::getenv("COLORTERM"));
         why = size_problem();
         if (!why.empty()) return false;
         if (tcgetattr(STDIN_FILENO, &saved_termios) != 0) {
@@ -135,8 +143,8 @@ public:
         if (signal_stop_pending()) m.request_stop();
         if (size_changed) {
             size_changed = 0;
-            too_small_ = size_problem();
-            if (!too_small_.empty()) m.request_stop();
+            paused_ = !size_problem().empty();
+            if (paused_) show_pause_note();
             shown_.reset();  // whatever the terminal did to the screen, draw it all again
         }
         char buf[256];
@@ -151,6 +159,8 @@ public:
         for (const TerminalKey& k : keys_) {
             if (k.kind == TerminalKey::stop)
                 m.request_stop();
+            else if (paused_)  // nobody types blind into a screen they cannot see
+                continue;
             else if (overlay_.take(k.stroke))
                 overlay_changed_ = true;
             else
@@ -163,6 +173,7 @@ public:
         // other frame, and only when something changed. The terminal does
         // its own blinking, so the blink phases do not count as changes.
         const std::uint64_t frame = m.frame();
+        if (paused_) return;
         if (shown_ && frame < next_frame_) return;
         const std::uint64_t hash = picture_hash(m, frame, false);
         if (shown_ && hash == shown_hash_ && !overlay_changed_) return;
@@ -170,7 +181,7 @@ public:
         if (overlay_.shown) draw_overlay(next);
         overlay_changed_ = false;
         out_.clear();
-        terminal_update(out_, shown_ ? &*shown_ : nullptr, next);
+        terminal_update(out_, shown_ ? &*shown_ : nullptr, next, colours_);
         write_all(out_.data(), out_.size());
         shown_ = next;
         shown_hash_ = hash;
@@ -193,10 +204,7 @@ public:
         return true;
     }
 
-    void finish(Machine&, int) override {
-        give_back_terminal();
-        if (!too_small_.empty()) std::fprintf(stderr, "%s\n", too_small_.c_str());
-    }
+    void finish(Machine&, int) override { give_back_terminal(); }
 
 private:
     static void draw_overlay(TerminalScreen& screen) {
@@ -208,13 +216,29 @@ private:
 
     KeyOverlayState overlay_;
     bool overlay_changed_ = false;
+    // A terminal shrunk below 80x25 shows a short note in its middle
+    // instead of a cut screen; the program goes on behind it.
+    void show_pause_note() {
+        int columns = 0, rows = 0;
+        terminal_size(columns, rows);
+        static const char note[] = "Paused: enlarge to 80x25";
+        const int len = int(sizeof note - 1);
+        char buf[64];
+        const int n = std::snprintf(buf, sizeof buf, "\x1b[0m\x1b[?25l\x1b[2J\x1b[%d;%dH", std::max(rows / 2, 0) + 1,
+                                    std::max((columns - len) / 2, 0) + 1);
+        std::string out(buf, std::size_t(n));
+        out.append(note, std::size_t(std::min(len, std::max(columns, 1))));
+        write_all(out.data(), out.size());
+    }
+
     TerminalKeyReader reader_;
     std::vector<TerminalKey> keys_;
     std::optional<TerminalScreen> shown_;
     std::uint64_t shown_hash_ = 0;
     std::uint64_t next_frame_ = 0;
     std::string out_;
-    std::string too_small_;
+    TerminalColours colours_ = TerminalColours::truecolor;
+    bool paused_ = false;
 };
 }  // namespace
 

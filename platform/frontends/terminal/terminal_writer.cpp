@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "pc/machine.h"
 #include "video/cp437.h"
@@ -20,12 +21,44 @@ void append_number(std::string& out, unsigned v) {
     out.append(buf, std::size_t(n));
 }
 
-void append_rgb(std::string& out, std::uint32_t rgb) {
-    append_number(out, rgb >> 16 & 0xFF);
-    out += ';';
-    append_number(out, rgb >> 8 & 0xFF);
-    out += ';';
-    append_number(out, rgb & 0xFF);
+int distance(std::uint32_t a, int r, int g, int b) {
+    const int dr = int(a >> 16 & 0xFF) - r, dg = int(a >> 8 & 0xFF) - g, db = int(a & 0xFF) - b;
+    return dr * dr + dg * dg + db * db;
+}
+
+// The xterm colour cube's levels, and the index of the level nearest `v`.
+constexpr int cube_levels[6] = {0, 95, 135, 175, 215, 255};
+int nearest_level(int v) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i)
+        if (std::abs(cube_levels[i] - v) < std::abs(cube_levels[best] - v)) best = i;
+    return best;
+}
+
+// Nearest of the 256: the cube's corner nearest on each axis, or the grey
+// ramp (8, 18, ... 238), whichever lies closer.
+int nearest_256(std::uint32_t rgb) {
+    const int r = nearest_level(int(rgb >> 16 & 0xFF)), g = nearest_level(int(rgb >> 8 & 0xFF)),
+              b = nearest_level(int(rgb & 0xFF));
+    const int cube = 16 + 36 * r + 6 * g + b;
+    const int mean = int((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3;
+    const int step = std::clamp((mean - 8 + 5) / 10, 0, 23);
+    const int grey = 8 + 10 * step;
+    return distance(rgb, grey, grey, grey) < distance(rgb, cube_levels[r], cube_levels[g], cube_levels[b]) ? 232 + step
+                                                                                                           : cube;
+}
+
+// Nearest of the 16 the Linux console shows (the VGA's own text colours).
+int nearest_16(std::uint32_t rgb) {
+    static constexpr std::uint32_t vga[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA,
+                                              0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
+                                              0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+    int best = 0;
+    for (int i = 1; i < 16; ++i)
+        if (distance(rgb, int(vga[i] >> 16), int(vga[i] >> 8 & 0xFF), int(vga[i] & 0xFF)) <
+            distance(rgb, int(vga[best] >> 16), int(vga[best] >> 8 & 0xFF), int(vga[best] & 0xFF)))
+            best = i;
+    return best;  // in ANSI order: red is 1, blue 4
 }
 
 void move_to(std::string& out, int row, int column) {
@@ -43,7 +76,7 @@ struct Pen {
     bool blink = false;
 };
 
-void set_pen(std::string& out, Pen& pen, const TerminalCell& c) {
+void set_pen(std::string& out, Pen& pen, const TerminalCell& c, TerminalColours colours) {
     if (pen.known && pen.fg == c.fg && pen.bg == c.bg && pen.blink == c.blink) return;
     out += "\x1b[";
     bool first = true;
@@ -52,14 +85,8 @@ void set_pen(std::string& out, Pen& pen, const TerminalCell& c) {
         out += s;
         first = false;
     };
-    if (!pen.known || pen.fg != c.fg) {
-        part("38;2;");
-        append_rgb(out, c.fg);
-    }
-    if (!pen.known || pen.bg != c.bg) {
-        part("48;2;");
-        append_rgb(out, c.bg);
-    }
+    if (!pen.known || pen.fg != c.fg) part(terminal_sgr_colour(c.fg, false, colours).c_str());
+    if (!pen.known || pen.bg != c.bg) part(terminal_sgr_colour(c.bg, true, colours).c_str());
     if (!pen.known || pen.blink != c.blink) part(c.blink ? "5" : "25");
     out += 'm';
     pen = {true, c.fg, c.bg, c.blink};
@@ -93,7 +120,39 @@ TerminalScreen terminal_screen(const Machine& m) {
     return s;
 }
 
-void terminal_update(std::string& out, const TerminalScreen* shown, const TerminalScreen& next) {
+TerminalColours terminal_colours_from(const char* term, const char* colorterm) {
+    const std::string t = term ? term : "", ct = colorterm ? colorterm : "";
+    if (t == "linux") return TerminalColours::palette16;
+    if (ct == "truecolor" || ct == "24bit") return TerminalColours::truecolor;
+    return TerminalColours::palette256;
+}
+
+std::string terminal_sgr_colour(std::uint32_t rgb, bool background, TerminalColours colours) {
+    std::string out;
+    switch (colours) {
+        case TerminalColours::truecolor:
+            out = background ? "48;2;" : "38;2;";
+            append_number(out, rgb >> 16 & 0xFF);
+            out += ';';
+            append_number(out, rgb >> 8 & 0xFF);
+            out += ';';
+            append_number(out, rgb & 0xFF);
+            break;
+        case TerminalColours::palette256:
+            out = background ? "48;5;" : "38;5;";
+            append_number(out, unsigned(nearest_256(rgb)));
+            break;
+        case TerminalColours::palette16: {
+            const int i = nearest_16(rgb);
+            append_number(out, unsigned((i < 8 ? 30 : 90 - 8) + i + (background ? 10 : 0)));
+            break;
+        }
+    }
+    return out;
+}
+
+void terminal_update(std::string& out, const TerminalScreen* shown, const TerminalScreen& next,
+                     TerminalColours colours) {
     if (shown && *shown == next) return;
     out += "\x1b[?25l";  // no cursor flickering across the screen while cells are written
     if (!shown) out += "\x1b[0m\x1b[H\x1b[2J";
@@ -105,7 +164,7 @@ void terminal_update(std::string& out, const TerminalScreen* shown, const Termin
             const TerminalCell& c = next.cells[i];
             if (shown && shown->cells[i] == c) continue;
             if (row != row_at || column != column_at) move_to(out, row, column);
-            set_pen(out, pen, c);
+            set_pen(out, pen, c, colours);
             out += cp437_utf8(c.code);
             row_at = row;
             // Without autowrap the last column leaves the cursor where it was.

@@ -33,10 +33,21 @@ struct TerminalScreen {
 // palette registers and the DAC, the cursor where it lies on the screen.
 TerminalScreen terminal_screen(const Machine& m);
 
+// How many colours the terminal shows: 24-bit, the xterm 256 (the 6x6x6
+// cube and the grey ramp), or the 16 of the Linux console.
+enum class TerminalColours { truecolor, palette256, palette16 };
+// What the environment says: COLORTERM=truecolor or 24bit for 24-bit, the
+// Linux console (TERM=linux) for 16, else 256.
+TerminalColours terminal_colours_from(const char* term, const char* colorterm);
+// The SGR parameters ("38;2;R;G;B", "38;5;N", "91") of colour 0xRRGGBB as
+// foreground (or background) in the given colours, nearest where it must.
+std::string terminal_sgr_colour(std::uint32_t rgb, bool background, TerminalColours colours);
+
 // Appends to `out` the sequences that turn `shown` into `next`; with no
 // `shown` the whole screen is drawn. The screen sits at the terminal's top
 // left corner.
-void terminal_update(std::string& out, const TerminalScreen* shown, const TerminalScreen& next);
+void terminal_update(std::string& out, const TerminalScreen* shown, const TerminalScreen& next,
+                     TerminalColours colours = TerminalColours::truecolor);
 
 // The sequences that take over the terminal (alternate screen, no wrapping,
 // hidden cursor) and give it back as it was.

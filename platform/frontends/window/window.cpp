@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "frontends/bios_keys.h"
@@ -131,7 +132,8 @@ std::vector<char32_t> code_points(const char* s) {
 
 class WindowFrontend : public Frontend {
 public:
-    WindowFrontend(const PlatformOptions& o, std::string title) : square_(o.square_pixels), title_(std::move(title)) {}
+    WindowFrontend(const PlatformOptions& o, std::string title)
+        : square_(o.square_pixels), title_(std::move(title)), shot_name_(o.program) {}
     ~WindowFrontend() override { close(); }
 
     // Opens the window; false with `why` filled when SDL cannot.
@@ -143,6 +145,14 @@ public:
             return false;
         }
         video_ = true;
+        // These drivers draw into memory nobody sees: a window there would
+        // leave the program running invisibly.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            why = std::string("no usable display (SDL found only its '") + driver + "' video driver)";
+            close();
+            return false;
+        }
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
         const WindowSize size = initial_window_size(usable.w, usable.h, square_);
@@ -279,11 +289,28 @@ private:
         redraw_ = false;
     }
 
+    // Leaving full screen puts the window back where it was and as large,
+    // which window managers do not all do by themselves.
+    void toggle_fullscreen() {
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (!full) {
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        SDL_SetWindowFullscreen(window_, 0);
+        if (windowed_.w > 0 && windowed_.h > 0) {
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        }
+    }
+
     // Ctrl+F5: the adapter's own 720x400 picture of this moment.
     void save_picture(Machine& m) {
         std::vector<std::uint32_t> picture(std::size_t(scan_width) * scan_height);
         scan_out(m, m.frame(), picture.data());
-        const std::string name = reserve_screenshot_name(title_, ".png");
+        const std::string name = reserve_screenshot_name(shot_name_, ".png");
         if (!name.empty()) write_png(name, picture.data(), scan_width, scan_height);
     }
 
@@ -298,7 +325,7 @@ private:
         SDL_RenderPresent(renderer_);
         if (!read) return;
         for (auto& p : shot) p &= 0x00FFFFFF;
-        const std::string name = reserve_screenshot_name(title_ + "-window", ".png");
+        const std::string name = reserve_screenshot_name(shot_name_ + "-window", ".png");
         if (!name.empty()) write_png(name, shot.data(), w, h);
     }
 
@@ -354,8 +381,7 @@ private:
         const KeyMods mods{(k.mod & KMOD_SHIFT) != 0, (k.mod & KMOD_CTRL) != 0, (k.mod & KMOD_ALT) != 0};
         const bool left_alt = (k.mod & KMOD_LALT) != 0;
         if (left_alt && (k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER)) {
-            const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            toggle_fullscreen();
             redraw_ = true;
             return;
         }
@@ -397,6 +423,8 @@ private:
     std::string title_;
     KeyOverlayState overlay_;
     bool text_hidden_overlay_ = false;  // the key that hid the overlay types nothing
+    std::string shot_name_;             // screenshots are NAME-0001.png
+    SDL_Rect windowed_{};               // size and place before full screen
     bool video_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -1,0 +1,23 @@
+#pragma once
+// Where a program runs: the folder whose files the DOS layer sees. The
+// folder given with --dir; else the current one when it holds the
+// magazine's files (as build/magazine/ does); else, for an installed
+// program, a folder of the user's own (under $XDG_DATA_HOME) in front of
+// the read-only files installed in share/moonquill/; else the current one,
+// where the magazine will miss its files.
+#include <string>
+
+struct MagazineFolder {
+    std::string path;    // absolute; the programs run in it
+    std::string shared;  // the installed read-only files behind it, or empty
+    std::string error;   // why no folder could be used
+};
+
+MagazineFolder choose_magazine_folder(const std::string& dir_option);
+
+// Whether `dir` holds the magazine's files (its article library).
+bool holds_magazine(const std::string& dir);
+
+// The installed read-only files beside this program (BIN/../share/moonquill),
+// or empty when the program is not installed.
+std::string installed_share_dir();
