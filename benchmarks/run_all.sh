@@ -58,6 +58,7 @@ done < <(bench dos_heap_bench)
 # key script then stops the run at once), on virtual time.
 mkdir -p "$work/startup"
 cp "$build"/magazine/* "$work/startup/"
+rm -f "$work/startup/SOUND.CFG"  # the build's default: start-up is measured without music
 times=()
 for i in 1 2 3 4 5; do
     t0=$(date +%s%N)
@@ -73,6 +74,7 @@ run_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END {
 fresh() {  # fresh NAME [sound]: a copy of the magazine, with a Sound Blaster 16 when asked
     mkdir -p "$work/$1"
     cp "$build"/magazine/* "$work/$1/"
+    rm -f "$work/$1/SOUND.CFG"  # the build's default
     [ "${2:-}" = sound ] && printf '\x04\x00\x20\x02\x07\x01\x44\xac' > "$work/$1/SOUND.CFG"
     return 0
 }

@@ -41,6 +41,7 @@ for row in "${table[@]}"; do
   IFS='|' read -r name program extra keys <<<"$row"
   rm -rf "$work/mag" "$work/png"
   cp -r "$build/magazine" "$work/mag"
+  rm -f "$work/mag/SOUND.CFG"  # the build's default one; rows that want sound write their own
   args=(--headless --transcript "$work/t.jsonl" --png "$work/png" --keys "$keys")
   case "$extra" in
     sound) printf '\x03\x00\x20\x02\x07\x01\x22\x56' >"$work/mag/SOUND.CFG" ;;

@@ -35,6 +35,7 @@ measure() {  # measure NAME PID
 fresh_magazine() {  # fresh_magazine DIR
     mkdir -p "$1"
     cp "$build"/magazine/* "$1"/
+    rm -f "$1"/SOUND.CFG  # the build's default: the frontends are measured without music
 }
 
 if command -v Xvfb > /dev/null; then

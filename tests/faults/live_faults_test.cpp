@@ -129,8 +129,8 @@ TEST(LiveWindowFault, WindowClosedMidFadeIsASafeStop) {
     std::string window;
     ASSERT_TRUE(live::wait_for(
         [&] {
-            window =
-                live::rtrim(live::output_of("xdotool search --onlyvisible --name '^zine$' 2>/dev/null | head -n 1"));
+            window = live::rtrim(
+                live::output_of("xdotool search --onlyvisible --name '^MoonQuill issue #3$' 2>/dev/null | head -n 1"));
             return !window.empty();
         },
         20));

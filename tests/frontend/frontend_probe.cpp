@@ -32,7 +32,7 @@ void probe() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ProgramInfo info{ProgramInfo::setup, "frontend_probe", "frontend probe",
+    const ProgramInfo info{ProgramInfo::setup, "frontend_probe", "frontend_probe",
                            "Shows a known screen and notes keys."};
     return run_program(info, argc, argv, probe);
 }

@@ -34,6 +34,10 @@ public:
         return live::output_of(tmux() + " capture-pane -p -J" + (colours ? " -e" : "") + " -t 0");
     }
     void keys(const std::string& names) const { std::system((tmux() + " send-keys -t 0 " + names).c_str()); }
+    void resize(int width, int height) const {
+        std::system(
+            (tmux() + " resize-window -t 0 -x " + std::to_string(width) + " -y " + std::to_string(height)).c_str());
+    }
 
 private:
     std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
@@ -54,7 +58,7 @@ protected:
 };
 
 TEST_F(TerminalLive, ShowsTheDacColoursAndReadsKeysAsTheBiosGivesThem) {
-    TmuxPane pane(100, 30, dir.path(), quoted(PROBE_BIN) + " --terminal");
+    TmuxPane pane(100, 30, dir.path(), "COLORTERM=truecolor " + quoted(PROBE_BIN) + " --terminal");
     ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("frontend probe") != std::string::npos; }));
     const std::string screen = pane.capture(true);
     EXPECT_NE(screen.find("48;2;255;129;0"), std::string::npos) << "the DAC's orange as the background";
@@ -90,6 +94,21 @@ TEST_F(TerminalLive, RuntimeErrorLeavesTheTerminalAsItWasAndItsLineBehind) {
     EXPECT_EQ(live::rtrim(file("rc.txt")), "2");
     EXPECT_EQ(file("after.txt"), file("before.txt"));
     EXPECT_NE(pane.capture().find("Runtime error 002 at "), std::string::npos) << pane.capture();
+    EXPECT_NE(pane.capture().find("looked for in " + dir.path()), std::string::npos) << pane.capture();
+}
+
+TEST_F(TerminalLive, ColoursFollowWhatTheTerminalSaysAndADumbOneIsRefused) {
+    TmuxPane pane(100, 30, dir.path(), "COLORTERM= " + quoted(PROBE_BIN) + " --terminal");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("frontend probe") != std::string::npos; }));
+    EXPECT_NE(pane.capture(true).find("48;5;208"), std::string::npos) << "orange, the nearest of 256";
+    pane.keys("q");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
+
+    ScratchDir other;
+    TmuxPane dumb(100, 30, other.path(), "TERM=dumb " + quoted(PROBE_BIN) + " --terminal");
+    ASSERT_TRUE(live::wait_for([&] { return !live::read_text(other.path() + "/after.txt").empty(); }));
+    EXPECT_EQ(live::rtrim(live::read_text(other.path() + "/rc.txt")), "1");
+    EXPECT_NE(dumb.capture().find("TERM=dumb"), std::string::npos) << dumb.capture();
 }
 
 TEST_F(TerminalLive, RefusesATerminalSmallerThan80By25) {
@@ -129,6 +148,22 @@ TEST_F(TerminalLive, ZineShowsItsMainScreen) {
     ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15));
     EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
     EXPECT_EQ(file("after.txt"), file("before.txt"));
+}
+
+TEST_F(TerminalLive, ShrinkingPausesWithANoteAndTheScreenComesBackWhenItFits) {
+    TmuxPane pane(100, 30, dir.path(), quoted(PROBE_BIN) + " --terminal");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("frontend probe") != std::string::npos; }));
+    pane.resize(60, 20);
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Paused: enlarge to 80x25") != std::string::npos; }))
+        << pane.capture();
+    pane.keys("a");  // typed blind: not taken
+    pane.resize(100, 30);
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("frontend probe") != std::string::npos; }))
+        << pane.capture();
+    pane.keys("b q");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
+    EXPECT_EQ(live::lines_of(file("keys.txt")), (std::vector<std::string>{"62", "71"}));
 }
 }  // namespace
 

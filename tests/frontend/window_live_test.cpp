@@ -158,7 +158,7 @@ TEST_F(WindowLive, ZineShowsTheMagazine) {
         ASSERT_TRUE(read_png(other.path() + "/shots/0001.png", headless));
     }
     start(quoted(ZINE_BIN) + " --window");
-    ASSERT_TRUE(find_window("zine"));
+    ASSERT_TRUE(find_window("MoonQuill issue #3"));
     // Rows 1-22: the logo, the panel and the menu (the marquee row below
     // may be at another step). Start-up and the fade-in take their real
     // time, longer on a loaded machine or in a sanitizer build, so take

@@ -23,8 +23,10 @@ int ScenarioRun::attr(const nlohmann::json& snap, int x, int r) {
 }
 
 void copy_magazine_files(const std::string& dir) {
+    // The sound configuration the build starts a reader with is no part of
+    // the issue: each test says which one it runs with.
     for (const auto& e : fs::directory_iterator(MAGAZINE_DIR))
-        if (e.is_regular_file())
+        if (e.is_regular_file() && e.path().filename() != "SOUND.CFG")
             fs::copy_file(e.path(), fs::path(dir) / e.path().filename(), fs::copy_options::overwrite_existing);
 }
 

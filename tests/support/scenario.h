@@ -21,7 +21,8 @@ struct ScenarioRun {
     static int attr(const nlohmann::json& snap, int x, int r);
 };
 
-// Copies every file the build put in the magazine directory into `dir`.
+// Copies the files from the build's magazine directory into `dir`
+// (not the default SOUND.CFG).
 void copy_magazine_files(const std::string& dir);
 // A program started headless in `dir`, still running.
 struct RunningProgram {
