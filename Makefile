@@ -1,7 +1,10 @@
-# make        build the programs into build/bin and the magazine into build/magazine
-# make run    build, then read the magazine
-# make test   build, then run every test; again in a sanitizer build, with
-#             short fuzz runs; then clang-tidy
+# make         build the programs into build/bin and the magazine into build/magazine
+# make run     build, then read the magazine
+# make test    build everything with the tests, then run every test; again in
+#              a sanitizer build, with short fuzz runs; then clang-tidy
+# make install the programs, the issue's files, man pages and desktop entry
+#              under PREFIX (/usr/local), staged under DESTDIR when given
+# make package a Debian package in build/
 # make bench  every benchmark and the idle CPU of the frontends, one table
 # make soak   a few minutes of every screen, article, font and tune under ASan
 # make fuzz   long runs of every fuzz target (FUZZ_RUNS executions each)
@@ -10,27 +13,47 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 WERROR ?= $(if $(CI),ON,OFF)
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 SOAK_ROUNDS ?= 500
 FUZZ_RUNS ?= 10000000
 FUZZ_TARGETS = module_loader article settings sound_config font_bank terminal_keys
 # Sanitizer runs: leaks inside the system's libraries are not ours; UB stops the run.
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps configure run test clean asan asan-test tidy bench soak fuzz tour
+.PHONY: all deps test-deps configure configure-tests run test install package clean asan asan-test tidy bench soak fuzz tour
 
+# Reading needs only the programs and the magazine. One build folder
+# serves both: `make` configures it without the tests only when it is new,
+# `make test` turns them on once, and neither turns them back off.
 all: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) --target zine setup magazine
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh run build
 
+test-deps:
+	@scripts/install-deps.sh run build test
+
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINE_WERROR=$(WERROR)
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINE_WERROR=$(WERROR) > $(BUILD).configure.log || (cat $(BUILD).configure.log; exit 1)
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(CONFIGURE) -DZINE_TESTS=OFF > $(BUILD).configure.log || (cat $(BUILD).configure.log; exit 1)
+
+configure-tests: test-deps
+	@grep -qx 'ZINE_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null && \
+	  grep -qx 'ZINE_WERROR:BOOL=$(WERROR)' $(BUILD)/CMakeCache.txt || \
+	  $(CONFIGURE) -DZINE_TESTS=ON > $(BUILD).configure.log || (cat $(BUILD).configure.log; exit 1)
 
 run: all
 	cd $(BUILD)/magazine && ../bin/zine
 
-test: all
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: all
+	scripts/package-deb.sh $(BUILD) $(BUILD)
+
+test: configure-tests
+	cmake --build $(BUILD) -j $(JOBS)
 	scripts/check-format.sh
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory asan-test
@@ -38,7 +61,7 @@ test: all
 
 # The sanitizer build: clang with AddressSanitizer, UndefinedBehaviorSanitizer
 # and the fuzz targets, and the compile commands clang-tidy reads.
-asan: deps
+asan: test-deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DZINE_SANITIZE=ON -DZINE_FUZZ=ON \
 	  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > $(ASAN_BUILD).configure.log || (cat $(ASAN_BUILD).configure.log; exit 1)
@@ -50,7 +73,8 @@ asan-test: asan
 tidy: asan
 	scripts/tidy.sh $(ASAN_BUILD) $(JOBS)
 
-bench: all
+bench: configure-tests
+	cmake --build $(BUILD) -j $(JOBS)
 	benchmarks/run_all.sh $(BUILD)
 
 soak: asan

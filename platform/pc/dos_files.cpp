@@ -83,12 +83,13 @@ std::string DosFiles::shared_name(const std::string& dos_name) const {
     return found.empty() ? std::string() : shared_dir_ + "/" + found;
 }
 
-// Copies the shared file `host` into the current folder under `dos_name`
+// Copies the shared file `host` into the current folder under its own name
 // and points `host` at the copy; 0 or the DOS error.
-int DosFiles::copy_from_shared(const std::string& dos_name, std::string& host) {
+int DosFiles::copy_from_shared(std::string& host) {
+    const std::string name = host.substr(host.find_last_of('/') + 1);
     int in = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return dos_error_from(errno);
-    int out = ::open(dos_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int out = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0) {
         int e = errno;
         ::close(in);
@@ -115,10 +116,10 @@ int DosFiles::copy_from_shared(const std::string& dos_name, std::string& host) {
         e = errno;
     }
     if (!ok) {
-        ::unlink(dos_name.c_str());
+        ::unlink(name.c_str());
         return dos_error_from(e);
     }
-    host = dos_name;
+    host = name;
     return 0;
 }
 
@@ -133,7 +134,7 @@ DosResult DosFiles::open(const std::string& name, DosOpenMode mode) {
     if (::stat(host.c_str(), &st) != 0) return {dos_error_from(errno), 0};
     if (S_ISDIR(st.st_mode)) return {dos_error::access_denied, 0};
     if (!shared.empty() && mode != DosOpenMode::read) {
-        if (int e = copy_from_shared(name, host)) return {e, 0};
+        if (int e = copy_from_shared(host)) return {e, 0};
         if (::stat(host.c_str(), &st) != 0) return {dos_error_from(errno), 0};
     }
     if (mode != DosOpenMode::read && read_only(st)) return {dos_error::access_denied, 0};

@@ -62,7 +62,7 @@ private:
     bool take_failure(DosOp op, int& error);
     std::string host_name(const std::string& dos_name) const;
     std::string shared_name(const std::string& dos_name) const;
-    int copy_from_shared(const std::string& dos_name, std::string& host);
+    int copy_from_shared(std::string& host);
 
     std::map<int, int> handles_;                     // DOS handle -> host descriptor
     std::map<DosOp, std::pair<int, int>> failures_;  // op -> (error, count)

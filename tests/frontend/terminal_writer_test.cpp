@@ -97,3 +97,27 @@ TEST_F(TerminalWriter, DisplayStartShowsWholeRows) {
     EXPECT_EQ(terminal_screen(m).cells[24 * 80].code, 'B');
 }
 }  // namespace
+
+TEST(TerminalColours, AsTheTerminalSaysItShowsThem) {
+    EXPECT_EQ(terminal_colours_from("xterm-256color", "truecolor"), TerminalColours::truecolor);
+    EXPECT_EQ(terminal_colours_from("xterm", "24bit"), TerminalColours::truecolor);
+    EXPECT_EQ(terminal_colours_from("xterm-256color", nullptr), TerminalColours::palette256);
+    EXPECT_EQ(terminal_colours_from("linux", "truecolor"), TerminalColours::palette16);
+    const struct {
+        std::uint32_t rgb;
+        bool background;
+        TerminalColours colours;
+        const char* sgr;
+    } cases[] = {
+        {0xFF8100, true, TerminalColours::truecolor, "48;2;255;129;0"},
+        {0xFF8100, true, TerminalColours::palette256, "48;5;208"},   // the cube's orange
+        {0x808080, false, TerminalColours::palette256, "38;5;244"},  // a grey of the ramp, not the cube
+        {0x000000, false, TerminalColours::palette256, "38;5;16"},
+        {0xFF8100, true, TerminalColours::palette16, "43"},  // brown, the VGA's colour 6
+        {0x0000AA, false, TerminalColours::palette16, "34"},
+        {0xFFFFFF, false, TerminalColours::palette16, "97"},
+        {0x5555FF, true, TerminalColours::palette16, "104"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(terminal_sgr_colour(c.rgb, c.background, c.colours), c.sgr) << std::hex << c.rgb;
+}

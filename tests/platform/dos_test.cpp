@@ -23,6 +23,47 @@ TEST(DosFiles, AnswersDosErrorNumbers) {
     EXPECT_EQ(dos.read(99, nullptr, 1).error, dos_error::invalid_handle);
 }
 
+// An installed magazine: the shared folder's files are read where the
+// current folder lacks them, copied here before they are written, and never
+// changed themselves.
+TEST(DosFiles, ReadsASharedFolderBehindTheCurrentOneAndNeverWritesIt) {
+    ScratchDir dir;
+    std::filesystem::create_directories("share");
+    ScratchDir::write("share/MQ-03.CFG", {4, 1, 0});
+    ScratchDir::write("share/mq-03.004", {'a'});
+    chmod("share/MQ-03.CFG", 0444);
+    std::filesystem::create_directories("mine");
+    std::filesystem::current_path("mine");
+    DosFiles dos;
+    dos.set_shared_dir(dir.path() + "/share");
+
+    DosResult h = dos.open("mq-03.004", DosOpenMode::read);
+    ASSERT_TRUE(h.ok());
+    dos.close(int(h.value));
+    EXPECT_FALSE(std::filesystem::exists("mq-03.004")) << "reading copies nothing";
+
+    h = dos.open("mq-03.cfg", DosOpenMode::read_write);
+    ASSERT_TRUE(h.ok()) << h.error;
+    std::uint8_t five = 5;
+    EXPECT_EQ(dos.write(int(h.value), &five, 1).value, 1u);
+    dos.close(int(h.value));
+    EXPECT_EQ(ScratchDir::read("MQ-03.CFG"), (std::vector<std::uint8_t>{5, 1, 0})) << "the copy, written";
+    EXPECT_EQ(ScratchDir::read("../share/MQ-03.CFG"), (std::vector<std::uint8_t>{4, 1, 0}));
+
+    h = dos.open("mq-03.cfg", DosOpenMode::read);  // from now on the reader's own
+    std::uint8_t first = 0;
+    dos.read(int(h.value), &first, 1);
+    dos.close(int(h.value));
+    EXPECT_EQ(first, 5);
+
+    EXPECT_EQ(dos.open("SOUND.CFG", DosOpenMode::read).error, dos_error::file_not_found);
+    h = dos.create("SOUND.CFG");
+    ASSERT_TRUE(h.ok());
+    dos.close(int(h.value));
+    EXPECT_TRUE(std::filesystem::exists("SOUND.CFG"));
+    EXPECT_FALSE(std::filesystem::exists("../share/SOUND.CFG"));
+}
+
 TEST(DosFiles, ReadsWritesSeeksWithoutRegardToCase) {
     ScratchDir dir;
     DosFiles dos;

@@ -25,10 +25,30 @@ namespace {
 class HeadlessFrontend : public Frontend {
 public:
     explicit HeadlessFrontend(const PlatformOptions& o)
-        : items_(o.keys), png_dir_(o.png_dir), snap_every_ns_(std::uint64_t(o.snap_every_ms) * 1000000ull) {
-        if (!o.transcript_path.empty()) transcript_.open(o.transcript_path, std::ios::trunc);
-        std::error_code ec;
-        if (!png_dir_.empty()) std::filesystem::create_directories(png_dir_, ec);
+        : items_(o.keys),
+          transcript_path_(o.transcript_path),
+          png_dir_(o.png_dir),
+          snap_every_ns_(std::uint64_t(o.snap_every_ms) * 1000000ull) {}
+
+    // Opens the transcript and makes the picture folder, so that a place
+    // that takes no files is refused before the program starts.
+    bool open(std::string& why) {
+        if (!transcript_path_.empty()) {
+            transcript_.open(transcript_path_, std::ios::trunc);
+            if (!transcript_) {
+                why = "cannot write the transcript " + transcript_path_ + ": " + std::strerror(errno);
+                return false;
+            }
+        }
+        if (!png_dir_.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(png_dir_, ec);
+            if (ec || ::access(png_dir_.c_str(), W_OK | X_OK) != 0) {
+                why = "cannot write pictures into " + png_dir_ + ": " + (ec ? ec.message() : std::strerror(errno));
+                return false;
+            }
+        }
+        return true;
     }
 
     bool start_recording(const std::string& path, std::string& why) {
@@ -90,8 +110,14 @@ public:
     void finish(Machine& m, int exit_code) override {
         snapshot(m, exit_code);
         if (recording_.is_open() && !recording_.finish(m.now_ns()))
-            std::fprintf(stderr, "the recording could not be written whole\n");
+            note_failure("the recording could not be written whole");
+        if (transcript_.is_open()) {
+            transcript_.close();
+            if (transcript_.fail()) note_failure("cannot write the transcript " + transcript_path_);
+        }
     }
+
+    std::string failure() const override { return failure_; }
 
 private:
     void snapshot(Machine& m, std::optional<int> exit_code) {
@@ -99,6 +125,7 @@ private:
         if (transcript_.is_open()) {
             transcript_ << snapshot_json(m, exit_code) << '\n';
             transcript_.flush();
+            if (!transcript_) note_failure("cannot write the transcript " + transcript_path_);
         }
         if (!png_dir_.empty()) {
             std::vector<std::uint32_t> pixels(std::size_t(scan_width) * scan_height);

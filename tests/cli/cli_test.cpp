@@ -1,0 +1,202 @@
+// The programs' edges: what the command line takes and refuses, where the
+// screen goes when nothing can show it, output files that cannot be
+// written, and the folder the magazine's files are looked for in. Every run
+// has standard input and output away from a terminal, as in a pipe.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/scenario.h"
+#include "tests/support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Result {
+    int exit_code = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs `args` in `dir`; `env` entries "NAME=value" set a variable, "-NAME"
+// removes it. Killed after 20 s (a program that hangs fails the test).
+Result run(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env = {}) {
+    const std::string out_path = dir + "/.out", err_path = dir + "/.err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        for (const std::string& e : env) {
+            if (e[0] == '-')
+                unsetenv(e.c_str() + 1);
+            else
+                putenv(const_cast<char*>(e.c_str()));
+        }
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    Result r;
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else {
+        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    r.out = slurp(out_path);
+    r.err = slurp(err_path);
+    fs::remove(out_path);
+    fs::remove(err_path);
+    return r;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class Cli : public ::testing::Test {
+protected:
+    ScratchDir dir;
+};
+}  // namespace
+
+TEST_F(Cli, RefusesWhatItDoesNotUnderstandWithAUsageLine) {
+    const struct {
+        const char* binary;
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {ZINE_BIN, {"--bogus"}, "unknown option --bogus"},
+        {ZINE_BIN, {"extra"}, "unexpected argument 'extra'"},
+        {ZINE_BIN, {"--window", "--terminal"}, "choose one of"},
+        {ZINE_BIN, {"--cpu", "80486"}, "--cpu"},
+        {ZINE_BIN, {"--png", "shots"}, "needs --headless"},
+        {SETUP_BIN, {"--headless", "--wav", "x.wav"}, "unknown option --wav"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {c.binary};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = run(args, dir.path());
+        const std::string name = fs::path(c.binary).filename();
+        EXPECT_EQ(r.exit_code, 64) << c.args[0];
+        EXPECT_TRUE(has(r.err, c.says)) << r.err;
+        EXPECT_TRUE(has(r.err, "Usage: " + name + " [options]")) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(fs::directory_iterator(dir.path()), fs::directory_iterator()) << "nothing written";
+    }
+}
+
+TEST_F(Cli, HelpAndVersionSayWhatTheProgramIs) {
+    for (const char* help : {"-h", "--help"}) {
+        const Result z = run({ZINE_BIN, help}, dir.path());
+        EXPECT_EQ(z.exit_code, 0);
+        EXPECT_EQ(z.out.rfind("Usage: zine [options]\nRead MoonQuill issue #3", 0), 0u) << z.out;
+        EXPECT_TRUE(has(z.out, "--wav FILE"));
+    }
+    const Result s = run({SETUP_BIN, "--help"}, dir.path());
+    EXPECT_EQ(s.out.rfind("Usage: setup [options]\nChoose the sound card", 0), 0u) << s.out;
+    EXPECT_FALSE(has(s.out, "--wav")) << "setup plays no sound";
+    EXPECT_FALSE(has(s.out, "--cpu"));
+    const Result v = run({ZINE_BIN, "--version"}, dir.path());
+    EXPECT_EQ(v.exit_code, 0);
+    EXPECT_EQ(v.out.rfind("zine (MoonQuill issue #3) ", 0), 0u) << v.out;
+}
+
+TEST_F(Cli, WithNothingToShowTheScreenItSaysWhatIsMissing) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        const char* says;
+    } cases[] = {
+        {"no display, no terminal", {}, {"-DISPLAY", "-WAYLAND_DISPLAY"}, "--headless"},
+        {"a display that does not exist", {}, {"DISPLAY=:77", "-WAYLAND_DISPLAY"}, "--headless"},
+        {"--window, no display", {"--window"}, {"-DISPLAY", "-WAYLAND_DISPLAY"}, "display"},
+        {"--window, a display that does not exist", {"--window"}, {"DISPLAY=:77", "-WAYLAND_DISPLAY"}, "display"},
+        {"SDL's offscreen driver", {"--window"}, {"SDL_VIDEODRIVER=offscreen"}, "offscreen"},
+        {"SDL's dummy driver", {"--window"}, {"SDL_VIDEODRIVER=dummy"}, "dummy"},
+        {"--terminal in a pipe", {"--terminal"}, {}, "terminal"},
+    };
+    copy_magazine_files(dir.path());
+    ScratchDir::write("mq-03.cfg", {7, 0, 0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {ZINE_BIN};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = run(args, dir.path(), c.env);
+        EXPECT_NE(r.exit_code, 0);
+        EXPECT_NE(r.exit_code, -1) << "it hung";
+        EXPECT_TRUE(has(r.err, c.says)) << r.err;
+        EXPECT_EQ(ScratchDir::read(dir.path() + "/mq-03.cfg").at(0), 7) << "the magazine never ran";
+    }
+}
+
+TEST_F(Cli, OutputFilesThatCannotBeWrittenAreRefusedOrReported) {
+    copy_magazine_files(dir.path());
+    const std::string missing = dir.path() + "/no/such/folder";
+    ScratchDir::write("plain-file", {1});
+    const struct {
+        std::vector<std::string> args;
+        int exit_code;
+        const char* says;
+    } cases[] = {
+        {{"--transcript", missing + "/t.jsonl"}, 73, "transcript"},
+        {{"--wav", missing + "/m.wav"}, 73, "sound recording"},
+        {{"--png", dir.path() + "/plain-file/shots"}, 73, "pictures"},
+        {{"--transcript", "/dev/full"}, 74, "transcript"},
+        {{"--wav", "/dev/full"}, 74, "sound recording"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args = {ZINE_BIN, "--headless", "--keys", "snap wait:200 Esc"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = run(args, dir.path());
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_TRUE(has(r.err, c.says)) << r.err;
+        EXPECT_FALSE(fs::exists(dir.path() + "/no"));
+    }
+}
+
+TEST_F(Cli, AMissingMagazineNamesTheFolderAndDirRunsInAnother) {
+    const Result lost = run({ZINE_BIN, "--headless", "--keys", "Esc"}, dir.path());
+    EXPECT_EQ(lost.exit_code, 2);
+    EXPECT_TRUE(has(lost.out, "Runtime error 002 at ")) << lost.out;
+    EXPECT_TRUE(has(lost.err, "looked for in " + dir.path())) << lost.err;
+    EXPECT_TRUE(has(lost.err, "--dir DIR")) << lost.err;
+
+    ScratchDir magazine;
+    copy_magazine_files(magazine.path());
+    const Result found =
+        run({ZINE_BIN, "--headless", "--keys", "wait:2000 Esc", "--dir", magazine.path(), "--transcript", "t.jsonl"},
+            dir.path());
+    EXPECT_EQ(found.exit_code, 0) << found.err;
+    EXPECT_EQ(ScratchDir::read(magazine.path() + "/mq-03.cfg").at(0), 1) << "the run counted there";
+    EXPECT_TRUE(fs::exists(dir.path() + "/t.jsonl")) << "output paths are taken where the program was started";
+
+    const Result nowhere = run({SETUP_BIN, "--headless", "--dir", dir.path() + "/nowhere"}, dir.path());
+    EXPECT_EQ(nowhere.exit_code, 66);
+    EXPECT_TRUE(has(nowhere.err, "nowhere")) << nowhere.err;
+}
