@@ -148,6 +148,8 @@ TEST_F(TerminalLive, ZineShowsItsMainScreen) {
     ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15));
     EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
     EXPECT_EQ(file("after.txt"), file("before.txt"));
+    // No SOUND.CFG here: said where it stays in sight, after the end screen.
+    EXPECT_NE(pane.capture().find("setup chooses the sound card"), std::string::npos) << pane.capture();
 }
 
 TEST_F(TerminalLive, ShrinkingPausesWithANoteAndTheScreenComesBackWhenItFits) {

@@ -22,7 +22,9 @@ shared_before=$(cd "$usr/share/moonquill" && sha256sum *)
 
 mkdir -p "$work/home" "$work/elsewhere"
 run() {  # run PROGRAM ARGS...: headless, from an empty folder, with the scratch HOME
-  (cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$work/home" "$usr/bin/$1" --headless "${@:2}")
+  local keep=()  # the sanitizer build's settings pass through
+  for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do [ -n "${!v:-}" ] && keep+=("$v=${!v}"); done
+  (cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$work/home" "${keep[@]}" "$usr/bin/$1" --headless "${@:2}")
 }
 mine="$work/home/.local/share/moonquill/issue3"
 
