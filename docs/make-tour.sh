@@ -18,6 +18,7 @@ zine=$build/bin/zine
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$build/magazine" "$work/magazine"
+rm -f "$work/magazine/SOUND.CFG"  # the build's default: the tour stays as it was recorded
 # Fading off, the built-in font, whatever the build's settings file says.
 printf '\000\000\006' > "$work/magazine/mq-03.cfg"
 
