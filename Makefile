@@ -28,11 +28,16 @@ SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTION
 all: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target zine setup magazine
 
-deps:
-	@scripts/install-deps.sh run build
+# The package lists are checked again when they change (a stamp in the
+# build folder), so a build with nothing to do asks dpkg nothing.
+deps: $(BUILD)/.deps-run-build
+test-deps: $(BUILD)/.deps-run-build-test
 
-test-deps:
-	@scripts/install-deps.sh run build test
+$(BUILD)/.deps-run-build: scripts/install-deps.sh scripts/deps-run.txt scripts/deps-build.txt
+	@scripts/install-deps.sh run build && mkdir -p $(BUILD) && touch $@
+
+$(BUILD)/.deps-run-build-test: scripts/install-deps.sh scripts/deps-run.txt scripts/deps-build.txt scripts/deps-test.txt
+	@scripts/install-deps.sh run build test && mkdir -p $(BUILD) && touch $@
 
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINE_WERROR=$(WERROR)
 configure: deps
