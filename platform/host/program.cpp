@@ -77,6 +77,10 @@ int run_program(int argc, char** argv, void (*body)(), void (*export_body)()) {
         options.realtime = false;
         body = export_body;
     }
+    // Before a frontend turns the terminal raw or opens a window: a stop
+    // that comes while it does is kept for the first wait and ends in the
+    // safe stop, instead of the default action leaving the terminal raw.
+    install_stop_signals();
     ChosenFrontend chosen = make_frontend(options, program_name(argc > 0 ? argv[0] : nullptr));
     if (!chosen.frontend) {
         std::fprintf(stderr, "%s\n", chosen.why.c_str());
@@ -91,7 +95,6 @@ int run_program(int argc, char** argv, void (*body)(), void (*export_body)()) {
     if (options.disk_free >= 0) machine.files.set_disk_free(options.disk_free);
     attach_machine(&machine);
     machine.host = frontend.get();
-    install_stop_signals();
     // Sound: the host's device in real-time runs, machine time (and --wav) otherwise.
     std::unique_ptr<AudioOutput> audio =
         open_audio_output(realtime && options.mode != PlatformOptions::Mode::headless, options.wav_path);

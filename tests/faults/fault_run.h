@@ -15,7 +15,8 @@ namespace faults {
 using Running = RunningProgram;
 using ::start_headless;
 using ::wait_for_snapshots;
-inline ScenarioRun finish(const Running& r, double seconds = 30) { return ::finish(r, seconds); }
+inline ScenarioRun finish(Running& r, double seconds = 30) { return ::finish(r, seconds); }
+inline ScenarioRun finish(Running&& r, double seconds = 30) { return ::finish(r, seconds); }
 
 // True when files' modes bind this process (not root); otherwise
 // run_unprivileged() wraps a binary so that they bind the program.

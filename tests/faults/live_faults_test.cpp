@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "tests/faults/fault_run.h"
@@ -116,16 +118,28 @@ TEST_F(LiveFault, AnAudioDeviceThatGoesAwayLeavesTheMagazineRunning) {
     EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 1, 2}));
 }
 
-TEST(LiveWindowFault, WindowClosedMidFadeIsASafeStop) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display (run under xvfb-run)";
-    if (!live::have("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+class LiveWindowFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        if (!live::have("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+        copy_magazine_files(dir.path());
+        ScratchDir::write("mq-03.cfg", {4, 1, 2});  // fading on
+    }
+    // The magazine in a window; the guard ends it however the test ends.
+    void start() {
+        program = start_program({ZINE_BIN, "--window"}, dir.path(), dir.path() + "/out.txt", dir.path() + "/err.txt");
+    }
+    bool ended_within(double seconds) {
+        return live::wait_for([&] { return program.ended(); }, seconds);
+    }
     ScratchDir dir;
-    copy_magazine_files(dir.path());
-    ScratchDir::write("mq-03.cfg", {4, 1, 2});  // fading on
-    std::system(
-        ("cd " + quoted(dir.path()) + " && (" + quoted(ZINE_BIN) + " --window; echo $? > rc.txt) > /dev/null 2>&1 &")
-            .c_str());
+    RunningProgram program;
+};
+
+TEST_F(LiveWindowFault, WindowClosedMidFadeIsASafeStop) {
+    start();
     std::string window;
     ASSERT_TRUE(live::wait_for(
         [&] {
@@ -139,8 +153,36 @@ TEST(LiveWindowFault, WindowClosedMidFadeIsASafeStop) {
     std::system(("timeout 5 xdotool windowfocus --sync " + window + " 2>/dev/null; xdotool key Return").c_str());
     live::wait_for([] { return false; }, 0.3);
     std::system((quoted(WM_CLOSE_BIN) + " " + window).c_str());
-    ASSERT_TRUE(live::wait_for([&] { return !live::read_text(dir.path() + "/rc.txt").empty(); }, 20));
-    EXPECT_EQ(live::rtrim(live::read_text(dir.path() + "/rc.txt")), "255");
+    ASSERT_TRUE(ended_within(20));
+    EXPECT_EQ(program.exit_code(), 255);
     EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 1, 2}));
+}
+
+// A stop while the window is being opened (SDL connects to the display,
+// makes the window and its renderer: a good part of a second) waits for the
+// first wait of the program and ends in the safe stop, not by the signal's
+// default action. The signal goes out once the program holds a connection
+// to the display.
+TEST_F(LiveWindowFault, AStopWhileTheWindowOpensIsASafeStop) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        start();
+        const std::string fds = "/proc/" + std::to_string(program.pid) + "/fd";
+        auto has_socket = [&] {
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(fds, ec)) {
+                std::error_code link_ec;
+                if (std::filesystem::read_symlink(e.path(), link_ec).string().rfind("socket:", 0) == 0) return true;
+            }
+            return false;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!has_socket() && !program.ended() && std::chrono::steady_clock::now() < until) {
+        }
+        ASSERT_TRUE(has_socket()) << "the program never connected to the display";
+        kill(program.pid, sig);
+        ASSERT_TRUE(ended_within(20));
+        EXPECT_EQ(program.exit_code(), 255);
+    }
 }
 }  // namespace
