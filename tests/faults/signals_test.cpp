@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "tests/faults/fault_run.h"
@@ -227,4 +228,25 @@ TEST(SignalStopEarly, ATerminalJustTurnedRawIsGivenBack) {
     EXPECT_EQ(run.exit_code(), 255);
     EXPECT_EQ(after.c_lflag, before.c_lflag) << "echo and line editing are not back";
     EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+// Searching the article library for a marker it lacks reads to its end,
+// however large it is; a stop request ends the search all the same, through
+// the safe stop. The library here is 8 GiB of nothing (a sparse file).
+TEST(SignalStopInTheSearch, AStopEndsTheSearchOfAHugeLibrary) {
+    ScratchDir dir;
+    copy_magazine_files(dir.path());
+    ScratchDir::write("mq-03.cfg", {4, 0, 0});
+    std::filesystem::resize_file("mq-03.004", 0);
+    std::filesystem::resize_file("mq-03.004", std::uintmax_t(8) << 30);
+    faults::Running run = faults::start_headless(ZINE_BIN, dir.path(), "Enter Enter wait:600000", {"--realtime"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (faults::read_position(run.pid, "mq-03.004") < (1u << 20) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GE(faults::read_position(run.pid, "mq-03.004"), 1u << 20) << "the search never got under way";
+    ASSERT_EQ(kill(run.pid, SIGTERM), 0);
+    ScenarioRun r = faults::finish(run, 10);
+    EXPECT_EQ(r.exit_code, 255) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Runtime error"), std::string::npos) << r.out;
+    EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 0, 0}));
 }
