@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "tests/faults/fault_run.h"
 #include "tests/frontend/live_support.h"
+#include "tests/frontend/png_reader.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -81,7 +83,8 @@ TEST_F(LiveFault, CtrlCInTheViewerIsASafeStopAndTheTerminalIsRestored) {
     pane.keys("Enter");
     ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Foreword") != std::string::npos; }, 20));
     pane.keys("Enter");
-    live::wait_for([] { return false; }, 1.5);
+    ASSERT_TRUE(
+        live::wait_for([&] { return pane.capture().find("welcome to MoonQuill issue #3") != std::string::npos; }, 20));
     pane.keys("C-c");
     ASSERT_TRUE(live::wait_for([&] { return ended(); }, 20));
     EXPECT_EQ(live::rtrim(file("rc.txt")), "255");
@@ -109,7 +112,8 @@ TEST_F(LiveFault, AnAudioDeviceThatGoesAwayLeavesTheMagazineRunning) {
     pane.keys("Enter");
     ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Foreword") != std::string::npos; }, 20));
     pane.keys("Escape");
-    live::wait_for([] { return false; }, 1.0);
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Foreword") == std::string::npos; }, 20));
+    ASSERT_TRUE(main_menu_shown(pane));
     pane.keys("Escape");
     ASSERT_TRUE(live::wait_for([&] { return ended(); }, 20));
     EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
@@ -139,18 +143,42 @@ protected:
 };
 
 TEST_F(LiveWindowFault, WindowClosedMidFadeIsASafeStop) {
+    // The main menu once faded in, as a headless run shows it.
+    PngPicture menu;
+    {
+        ScratchDir other;
+        copy_magazine_files(other.path());
+        ScratchDir::write("mq-03.cfg", {4, 1, 2});
+        run_headless(ZINE_BIN, other.path(), "wait:3000 snap", {"--png", "shots"});
+        ASSERT_TRUE(read_png(other.path() + "/shots/0001.png", menu));
+    }
     start();
     std::string window;
     ASSERT_TRUE(live::wait_for(
         [&] {
             window =
                 live::rtrim(live::output_of("xdotool search --onlyvisible --name '^zine$' 2>/dev/null | head -n 1"));
-            return !window.empty();
+            return !window.empty() &&
+                   std::system(("timeout 5 xdotool windowfocus --sync " + window + " 2>/dev/null").c_str()) == 0;
         },
-        20));
-    // The main menu has faded in once its marquee has run.
-    live::wait_for([] { return false; }, 3.0);
-    std::system(("timeout 5 xdotool windowfocus --sync " + window + " 2>/dev/null; xdotool key Return").c_str());
+        30));
+    // Screenshots until one shows the menu faded in (rows 1-22; the marquee
+    // row may be at another step).
+    const std::size_t upper = std::size_t(22 * 16) * 720;
+    int shots = 0;
+    ASSERT_TRUE(live::wait_for(
+        [&] {
+            std::system("xdotool key ctrl+F5");
+            char name[32];
+            std::snprintf(name, sizeof name, "/zine-%04d.png", ++shots);
+            PngPicture shot;
+            return live::wait_for([&] { return read_png(dir.path() + name, shot); }) &&
+                   shot.pixels.size() == menu.pixels.size() &&
+                   std::equal(shot.pixels.begin(), shot.pixels.begin() + long(upper), menu.pixels.begin());
+        },
+        40));
+    std::system("xdotool key Return");
+    // Fades take about 0.9 s each way: the close meets the fade out.
     live::wait_for([] { return false; }, 0.3);
     std::system((quoted(WM_CLOSE_BIN) + " " + window).c_str());
     ASSERT_TRUE(ended_within(20));
