@@ -102,7 +102,7 @@ TEST_F(WindowLive, KeysArriveAsTheBiosGivesThemAndScreenshotsAreTheScanOut) {
 }
 
 TEST_F(WindowLive, WheelIsUpAndDownAndTheKeyOverlayStaysOutOfTheAdapter) {
-    start(quoted(PROBE_BIN) + " --window");
+    start({PROBE_BIN, "--window"});
     ASSERT_TRUE(find_window("frontend_probe"));
     std::system(("xdotool mousemove --window " + window_ + " 200 200 click 4 click 5").c_str());
     ASSERT_TRUE(live::wait_for([&] { return live::lines_of(live::read_text(path("keys.txt"))).size() >= 2; }));
