@@ -111,6 +111,8 @@ int read_key_code() {
     return c != 0 ? c : read_key() * 256;
 }
 
+void check_stop_request() { pc().poll_stop(); }
+
 void delay_ms(unsigned n) { pc().wait_ns(std::uint64_t(n) * 1000000ull); }
 
 void speaker_tone(unsigned hz) {

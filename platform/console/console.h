@@ -31,6 +31,9 @@ bool key_pressed();
 int read_key_code();
 
 void delay_ms(unsigned n);
+// Work that runs long without waiting (a search through a large file) calls
+// this as it goes, so that a stop request still ends it promptly.
+void check_stop_request();
 void speaker_tone(unsigned hz);
 void speaker_off();
 

@@ -136,6 +136,10 @@ int run_program(const ProgramInfo& info, int argc, char** argv, void (*body)(), 
         audio = open_audio_output(false, options.wav_path);
         if (!audio->failure().empty()) return refuse(program, audio->failure(), cannot_create_exit);
     }
+    // Before a frontend turns the terminal raw or opens a window: a stop
+    // that comes while it does is kept for the first wait and ends in the
+    // safe stop, instead of the default action leaving the terminal raw.
+    install_stop_signals();
     ChosenFrontend chosen = make_frontend(options, program.title);
     if (!chosen.frontend) return refuse(program, chosen.why, headless ? cannot_create_exit : no_screen_exit);
     std::unique_ptr<Frontend> frontend = std::move(chosen.frontend);
@@ -150,7 +154,6 @@ int run_program(const ProgramInfo& info, int argc, char** argv, void (*body)(), 
     if (options.disk_free >= 0) machine.files.set_disk_free(options.disk_free);
     attach_machine(&machine);
     machine.host = frontend.get();
-    install_stop_signals();
     // Sound: the host's device where a person listens, machine time (and
     // --wav) in headless runs.
     if (!audio) audio = open_audio_output(true, {});

@@ -33,6 +33,25 @@ int dos_error_from(int e) {
 }
 
 bool read_only(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
+// Opens `host` only when it is a regular file. The open itself never waits
+// (O_NONBLOCK: a FIFO without a writer would), and what was opened is
+// checked again, in case the name was swapped after the first look.
+int open_regular(const std::string& host, int flags, int& error) {
+    int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = dos_error_from(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = dos_error::access_denied;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
 }  // namespace
 
 DosFiles::~DosFiles() {
@@ -40,6 +59,17 @@ DosFiles::~DosFiles() {
 }
 
 void DosFiles::fail_next(DosOp op, int error, int count) { failures_[op] = {error, count}; }
+
+DosResult DosFiles::adopt(int fd) {
+    int handle = 5;  // 0-4 are the standard devices
+    while (handles_.count(handle)) ++handle;
+    handles_[handle] = fd;
+    return {0, std::uint32_t(handle)};
+}
+
+void DosFiles::interrupted() {
+    if (stop_check_) stop_check_();
+}
 
 bool DosFiles::take_failure(DosOp op, int& error) {
     auto it = failures_.find(op);
@@ -132,19 +162,16 @@ DosResult DosFiles::open(const std::string& name, DosOpenMode mode) {
     if (!shared.empty()) host = shared;
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0) return {dos_error_from(errno), 0};
-    if (S_ISDIR(st.st_mode)) return {dos_error::access_denied, 0};
+    if (!S_ISREG(st.st_mode)) return {dos_error::access_denied, 0};
     if (!shared.empty() && mode != DosOpenMode::read) {
         if (int e = copy_from_shared(host)) return {e, 0};
         if (::stat(host.c_str(), &st) != 0) return {dos_error_from(errno), 0};
     }
     if (mode != DosOpenMode::read && read_only(st)) return {dos_error::access_denied, 0};
     int flags = mode == DosOpenMode::read ? O_RDONLY : mode == DosOpenMode::write ? O_WRONLY : O_RDWR;
-    int fd = ::open(host.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return {dos_error_from(errno), 0};
-    int handle = 5;  // 0-4 are the standard devices
-    while (handles_.count(handle)) ++handle;
-    handles_[handle] = fd;
-    return {0, std::uint32_t(handle)};
+    int fd = open_regular(host, flags, err);
+    if (fd < 0) return {err, 0};
+    return adopt(fd);
 }
 
 DosResult DosFiles::create(const std::string& name) {
@@ -153,13 +180,27 @@ DosResult DosFiles::create(const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos) return {dos_error::path_not_found, 0};
     std::string host = host_name(name);
     struct stat st {};
-    if (::stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || read_only(st))) return {dos_error::access_denied, 0};
-    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return {dos_error_from(errno), 0};
-    int handle = 5;
-    while (handles_.count(handle)) ++handle;
-    handles_[handle] = fd;
-    return {0, std::uint32_t(handle)};
+    if (::stat(host.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || read_only(st))) return {dos_error::access_denied, 0};
+    // Truncated only once it is known to be a regular file.
+    int fd = open_regular(host, O_RDWR | O_CREAT, err);
+    if (fd < 0) return {err, 0};
+    if (::ftruncate(fd, 0) != 0) {
+        err = dos_error_from(errno);
+        ::close(fd);
+        return {err, 0};
+    }
+    return adopt(fd);
+}
+
+DosResult DosFiles::create_new(const std::string& name) {
+    int err;
+    if (take_failure(DosOp::create, err)) return {err, 0};
+    if (name.empty() || name.find('/') != std::string::npos) return {dos_error::path_not_found, 0};
+    // O_EXCL with O_CREAT follows no link: a name already taken, whatever
+    // it is, is refused.
+    int fd = ::open(host_name(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return {errno == EEXIST ? dos_error::file_exists : dos_error_from(errno), 0};
+    return adopt(fd);
 }
 
 DosResult DosFiles::read(int handle, void* buffer, std::uint32_t count) {
@@ -169,9 +210,19 @@ DosResult DosFiles::read(int handle, void* buffer, std::uint32_t count) {
     if (it == handles_.end()) return {dos_error::invalid_handle, 0};
     std::uint32_t total = 0;
     while (total < count) {
-        ssize_t n = ::read(it->second, static_cast<char*>(buffer) + total, count - total);
+        ssize_t n;
+        if (interrupted_reads_ > 0) {
+            --interrupted_reads_;
+            n = -1;
+            errno = EINTR;
+        } else {
+            n = ::read(it->second, static_cast<char*>(buffer) + total, count - total);
+        }
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) {
+                interrupted();
+                continue;
+            }
             return {dos_error_from(errno), total};
         }
         if (n == 0) break;
@@ -191,7 +242,10 @@ DosResult DosFiles::write(int handle, const void* buffer, std::uint32_t count) {
     while (total < count) {
         ssize_t n = ::write(it->second, static_cast<const char*>(buffer) + total, count - total);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) {
+                interrupted();
+                continue;
+            }
             if (errno == ENOSPC) break;
             return {dos_error_from(errno), total};
         }
@@ -231,8 +285,22 @@ DosResult DosFiles::close(int handle) {
     return {0, 0};
 }
 
+DosResult DosFiles::commit(int handle) {
+    auto it = handles_.find(handle);
+    if (it == handles_.end()) return {dos_error::invalid_handle, 0};
+    if (::fsync(it->second) != 0) return {dos_error_from(errno), 0};
+    return {0, 0};
+}
+
 bool DosFiles::rename(const std::string& from, const std::string& to) {
-    return ::rename(host_name(from).c_str(), host_name(to).c_str()) == 0;
+    if (::rename(host_name(from).c_str(), host_name(to).c_str()) != 0) return false;
+    // Some file systems cannot flush a directory; the rename stands anyway.
+    int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 bool DosFiles::remove(const std::string& name) { return ::unlink(host_name(name).c_str()) == 0; }

@@ -7,9 +7,14 @@
 // installed magazine): a name missing here is read from there, and a file
 // from there opened for writing is first copied here, so the programs see
 // one folder and never write to the shared one.
+// Only regular files are opened: a FIFO, a device or a directory in a data
+// file's place answers "access denied" at once instead of hanging the
+// program. A read or write interrupted by a signal is retried, but only
+// after the stop check has had its say, so a stop request always wins.
 // Tests can make operations fail: the next operations of a kind, or a disk
 // that fills after a number of bytes.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -23,6 +28,7 @@ constexpr int invalid_access = 12;
 constexpr int seek_error = 25;
 constexpr int write_fault = 29;
 constexpr int read_fault = 30;
+constexpr int file_exists = 80;
 }  // namespace dos_error
 
 enum class DosOpenMode { read = 0, write = 1, read_write = 2 };
@@ -41,10 +47,18 @@ public:
 
     DosResult open(const std::string& name, DosOpenMode mode);
     DosResult create(const std::string& name);
+    // Creates a file that must not exist yet (DOS's "create new file"); a
+    // name already taken, by a symbolic link too, answers file_exists and
+    // nothing is followed or written.
+    DosResult create_new(const std::string& name);
     DosResult read(int handle, void* buffer, std::uint32_t count);
     DosResult write(int handle, const void* buffer, std::uint32_t count);
     DosResult seek(int handle, std::int32_t offset, DosSeek origin);
     DosResult close(int handle);
+    // Writes the file's data through to the disk (DOS's "commit file").
+    DosResult commit(int handle);
+    // Renames, then writes the directory through to the disk, so that after
+    // a power cut the name holds the old file or the new one.
     bool rename(const std::string& from, const std::string& to);
     bool remove(const std::string& name);
 
@@ -53,8 +67,15 @@ public:
 
     int open_count() const { return int(handles_.size()); }
 
+    // Called before an interrupted read or write is retried; it ends the
+    // operation by throwing when the program must stop.
+    void set_stop_check(std::function<void()> check) { stop_check_ = std::move(check); }
+
     // Fault injection for tests: the next `count` operations of `op` fail with `error`.
     void fail_next(DosOp op, int error, int count = 1);
+    // The next `count` host reads are interrupted by a signal, as a slow
+    // device's may be.
+    void interrupt_next_reads(int count) { interrupted_reads_ = count; }
     // Writes beyond this many more bytes come up short, as on a full disk.
     void set_disk_free(std::int64_t bytes) { disk_free_ = bytes; }
 
@@ -63,9 +84,13 @@ private:
     std::string host_name(const std::string& dos_name) const;
     std::string shared_name(const std::string& dos_name) const;
     int copy_from_shared(std::string& host);
+    DosResult adopt(int fd);
+    void interrupted();
 
     std::map<int, int> handles_;                     // DOS handle -> host descriptor
     std::map<DosOp, std::pair<int, int>> failures_;  // op -> (error, count)
     std::int64_t disk_free_ = -1;                    // -1: unlimited
     std::string shared_dir_;
+    std::function<void()> stop_check_;
+    int interrupted_reads_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "pc/machine.h"
 
+#include <chrono>
+
 #include "pc/frame_clock.h"
 
 namespace {
@@ -15,6 +17,7 @@ Machine::Machine(bool realtime, std::size_t heap_bytes) : clock(realtime), heap(
     vectors.vector8 = &Machine::bios_timer_handler;
     dos_clock.set_from_host();
     bios_set_mode3();
+    files.set_stop_check([this] { check_stop(); });
 }
 
 Machine::~Machine() {
@@ -29,6 +32,15 @@ void Machine::check_stop() {
         stopping_ = true;
         throw StopRequest{};
     }
+}
+
+void Machine::poll_stop() {
+    constexpr std::uint64_t interval_ns = 2000000;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const auto now_ns = std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    if (now_ns < next_stop_poll_ns_) return;
+    next_stop_poll_ns_ = now_ns + interval_ns;
+    check_stop();
 }
 
 void Machine::deliver_interrupts() {

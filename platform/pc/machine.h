@@ -81,6 +81,11 @@ public:
     void request_stop() { stop_requested_ = true; }
     bool stop_pending() const { return stop_requested_ && !stopping_; }
     void check_stop();
+    // Long work that never waits (a search through a large file) calls this
+    // as it goes: at most every couple of milliseconds of host time it takes
+    // the host's stop requests and throws StopRequest when one is pending,
+    // so a stop ends the work within a frame's time. Machine time stays.
+    void poll_stop();
     // Once the safe stop has begun, waits no longer throw.
     void begin_safe_stop() { stopping_ = true; }
 
@@ -104,6 +109,7 @@ private:
 
     bool stop_requested_ = false;
     bool stopping_ = false;
+    std::uint64_t next_stop_poll_ns_ = 0;  // host time
     std::uint64_t last_status_read_ns_ = ~0ull;
     std::uint8_t last_status_ = 0;
     std::uint16_t pit2_count_ = 0;

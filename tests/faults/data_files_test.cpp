@@ -19,13 +19,16 @@ namespace {
 using faults::Bytes;
 namespace fs = std::filesystem;
 
-enum class Spoil { missing, empty, short_file, unreadable, read_only, directory };
+// A FIFO and a device (a link to /dev/zero) stand in for a hostile disk: a
+// FIFO would hang the program, a device answer endless bytes.
+enum class Spoil { missing, empty, short_file, unreadable, read_only, directory, fifo, device };
 const char* spoil_name(Spoil s) {
-    static const char* names[] = {"missing", "empty", "short", "unreadable", "read-only", "directory"};
+    static const char* names[] = {"missing",   "empty",     "short", "unreadable",
+                                  "read-only", "directory", "FIFO",  "device"};
     return names[int(s)];
 }
-constexpr Spoil every_spoil[] = {Spoil::missing,    Spoil::empty,     Spoil::short_file,
-                                 Spoil::unreadable, Spoil::read_only, Spoil::directory};
+constexpr Spoil every_spoil[] = {Spoil::missing,   Spoil::empty,     Spoil::short_file, Spoil::unreadable,
+                                 Spoil::read_only, Spoil::directory, Spoil::fifo,       Spoil::device};
 
 // A Sound Blaster 16 at the usual settings, so that the music is tried.
 const Bytes sound_blaster_16 = {4, 0, 0x20, 0x02, 7, 1, 0x44, 0xAC};
@@ -51,7 +54,24 @@ void spoil(const std::string& name, Spoil how, std::size_t short_length) {
             fs::remove(name);
             fs::create_directory(name);
             break;
+        case Spoil::fifo:
+            fs::remove(name);
+            mkfifo(name.c_str(), 0644);
+            break;
+        case Spoil::device:
+            fs::remove(name);
+            fs::create_symlink("/dev/zero", name);
+            break;
     }
+}
+
+// Puts back what a spoil left, so the magazine's files can be copied again.
+void unspoil(const std::string& name) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(name, ec)))
+        fs::remove(name, ec);
+    else
+        chmod(name.c_str(), 0644);
 }
 
 class DataFileFault : public ::testing::Test {
@@ -102,7 +122,7 @@ struct FileCase {
     const char* file;
     std::size_t short_length;
     const char* keys;     // reaches the place where the file is read
-    Outcome outcomes[6];  // by Spoil
+    Outcome outcomes[8];  // by Spoil
 };
 
 // Opening the foreword reads the article library; the rest read their files
@@ -111,12 +131,12 @@ const char* const open_an_article = "Enter Enter wait:300 Esc wait:50 Esc Esc";
 
 const FileCase fatal_files[] = {
     // settings: every operation tested at once; a short file is a read past the end
-    {"mq-03.cfg", 2, "Esc", {{2}, {100}, {100}, {5}, {5}, {5}}},
+    {"mq-03.cfg", 2, "Esc", {{2}, {100}, {100}, {5}, {5}, {5}, {5}, {5}}},
     // font bank: glyphs past a short file's end stay blank
-    {"mq-03.002", 1000, "Esc", {{2}, {0}, {0}, {5}, {0}, {5}}},
+    {"mq-03.002", 1000, "Esc", {{2}, {0}, {0}, {5}, {0}, {5}, {5}, {5}}},
     // article library: an empty or short library lacks the article, which
     // shows a note instead
-    {"mq-03.004", 100, open_an_article, {{2}, {0}, {0}, {5}, {0}, {5}}},
+    {"mq-03.004", 100, open_an_article, {{2}, {0}, {0}, {5}, {0}, {5}, {5}, {5}}},
 };
 
 TEST_F(DataFileFault, SettingsFontBankAndArticleLibrary) {
@@ -138,10 +158,7 @@ TEST_F(DataFileFault, SettingsFontBankAndArticleLibrary) {
             // Nothing but the settings file is ever written.
             std::error_code ec;
             fs::permissions(dir.path(), fs::perms::all, ec);
-            if (fs::is_directory(c.file))
-                fs::remove(c.file);
-            else
-                chmod(c.file, 0644);
+            unspoil(c.file);
         }
     }
 }
@@ -159,15 +176,19 @@ TEST_F(DataFileFault, AFontBankErrorComesBeforeTheTitle) {
 struct MusicCase {
     const char* file;
     std::size_t short_length;
-    const char* messages[6];  // by Spoil; "" for none
+    const char* messages[8];  // by Spoil; "" for none
 };
 
 const MusicCase music_files[] = {
-    {"mq-03.001", 100, {"File not found.", "File damaged.", "File damaged.", "File not found.", "", "File not found."}},
+    {"mq-03.001",
+     100,
+     {"File not found.", "File damaged.", "File damaged.", "File not found.", "", "File not found.", "File not found.",
+      "File not found."}},
     {"SOUND.CFG",
      5,
      {"Please run SETUP.EXE to configure.", "Please run SETUP.EXE to configure.", "Please run SETUP.EXE to configure.",
-      "Please run SETUP.EXE to configure.", "", "Please run SETUP.EXE to configure."}},
+      "Please run SETUP.EXE to configure.", "", "Please run SETUP.EXE to configure.",
+      "Please run SETUP.EXE to configure.", "Please run SETUP.EXE to configure."}},
 };
 
 double rms_of_wav(const Bytes& wav) {
@@ -207,10 +228,7 @@ TEST_F(DataFileFault, TunesAndSoundConfiguration) {
             const std::string title = "MOONQUILL ISSUE #3\n";
             EXPECT_EQ(r.out.rfind(title + (message.empty() ? "" : message + "\n") + "Runtime error 002 at ", 0), 0u)
                 << r.out;
-            if (fs::is_directory(c.file))
-                fs::remove(c.file);
-            else
-                chmod(c.file, 0644);
+            unspoil(c.file);
         }
     }
 }
@@ -244,13 +262,14 @@ TEST_F(DataFileFault, ModulesThatDoNotFitTheHeap) {
 // file that may be neither read nor written, a directory that takes no new
 // file. Each reports the error, ends with code 0 and leaves what was there.
 TEST(SetupSaveFault, RefusedSavesLeaveWhatWasThere) {
-    enum class Refusal { directory, unreadable, directory_unwritable };
+    enum class Refusal { directory, unreadable, directory_unwritable, fifo };
     struct Case {
         const char* name;
         Refusal how;
     } cases[] = {{"a directory named SOUND.CFG", Refusal::directory},
                  {"SOUND.CFG of mode 000", Refusal::unreadable},
-                 {"a directory that takes no new file", Refusal::directory_unwritable}};
+                 {"a directory that takes no new file", Refusal::directory_unwritable},
+                 {"a FIFO named SOUND.CFG", Refusal::fifo}};
     const Bytes old_bytes = {1, 0, 0x40, 0x02, 5, 3, 0x22, 0x56};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,6 +277,8 @@ TEST(SetupSaveFault, RefusedSavesLeaveWhatWasThere) {
         std::string binary = SETUP_BIN;
         if (c.how == Refusal::directory)
             fs::create_directory("SOUND.CFG");
+        else if (c.how == Refusal::fifo)
+            mkfifo("SOUND.CFG", 0644);
         else
             ScratchDir::write("SOUND.CFG", old_bytes);
         if (c.how == Refusal::unreadable) chmod("SOUND.CFG", 0);
@@ -283,6 +304,41 @@ TEST(SetupSaveFault, RefusedSavesLeaveWhatWasThere) {
         if (c.how == Refusal::directory_unwritable) {
             EXPECT_FALSE(fs::exists("SOUND.CFG"));
         }
+        if (c.how == Refusal::fifo) {
+            EXPECT_TRUE(fs::is_fifo("SOUND.CFG"));
+        }
+    }
+}
+
+// Whatever stands under the temporary file's name before the save (a stale
+// file, or a link planted there to have setup, perhaps run as root, write
+// the record elsewhere) is removed, never written through: the save puts a
+// file of its own in place, and what the link named stays as it was.
+TEST(SetupSaveFault, APlantedLinkIsNeverWrittenThrough) {
+    enum class Planted { link_to_file, dangling_link, stale_file };
+    struct Case {
+        const char* name;
+        Planted what;
+    } cases[] = {{"a link to another file", Planted::link_to_file},
+                 {"a link to a file not there yet", Planted::dangling_link},
+                 {"a stale temporary file", Planted::stale_file}};
+    const Bytes precious = {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's', '\n'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        ScratchDir::write("victim.txt", precious);
+        if (c.what == Planted::link_to_file) fs::create_symlink("victim.txt", "SOUND.$$$");
+        if (c.what == Planted::dangling_link) fs::create_symlink("elsewhere.txt", "SOUND.$$$");
+        if (c.what == Planted::stale_file) ScratchDir::write("SOUND.$$$", {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+        // Save and Exit at once, with the choices setup starts with.
+        ScenarioRun r = faults::finish(faults::start_headless(SETUP_BIN, dir.path(), "Down Enter"));
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, "Setup file saved.\n");
+        EXPECT_EQ(ScratchDir::read("victim.txt"), precious);
+        EXPECT_FALSE(fs::exists("elsewhere.txt"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status("SOUND.$$$")));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("SOUND.CFG")));
+        EXPECT_EQ(ScratchDir::read("SOUND.CFG").size(), 8u);
     }
 }
 }  // namespace

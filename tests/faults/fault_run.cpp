@@ -33,6 +33,27 @@ std::string run_unprivileged(const std::string& binary, const std::string& dir) 
     return wrapper;
 }
 
+std::uint64_t read_position(pid_t pid, const std::string& name) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(proc + "/fd", ec)) {
+        std::error_code link_ec;
+        const std::string target = fs::read_symlink(e.path(), link_ec).string();
+        if (target.size() < name.size() + 1 ||
+            target.compare(target.size() - name.size() - 1, std::string::npos, "/" + name) != 0)
+            continue;
+        std::ifstream info(proc + "/fdinfo/" + e.path().filename().string());
+        for (std::string key; info >> key;) {
+            if (key == "pos:") {
+                std::uint64_t pos = 0;
+                info >> pos;
+                return pos;
+            }
+        }
+    }
+    return 0;
+}
+
 std::vector<std::pair<std::string, Bytes>> files_of(const std::string& dir) {
     std::vector<std::pair<std::string, Bytes>> files;
     for (const auto& e : fs::directory_iterator(dir)) {

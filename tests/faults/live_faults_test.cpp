@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "tests/faults/fault_run.h"
 #include "tests/frontend/live_support.h"
+#include "tests/frontend/png_reader.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -79,7 +83,8 @@ TEST_F(LiveFault, CtrlCInTheViewerIsASafeStopAndTheTerminalIsRestored) {
     pane.keys("Enter");
     ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Foreword") != std::string::npos; }, 20));
     pane.keys("Enter");
-    live::wait_for([] { return false; }, 1.5);
+    ASSERT_TRUE(
+        live::wait_for([&] { return pane.capture().find("welcome to MoonQuill issue #3") != std::string::npos; }, 20));
     pane.keys("C-c");
     ASSERT_TRUE(live::wait_for([&] { return ended(); }, 20));
     EXPECT_EQ(live::rtrim(file("rc.txt")), "255");
@@ -107,7 +112,8 @@ TEST_F(LiveFault, AnAudioDeviceThatGoesAwayLeavesTheMagazineRunning) {
     pane.keys("Enter");
     ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Foreword") != std::string::npos; }, 20));
     pane.keys("Escape");
-    live::wait_for([] { return false; }, 1.0);
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Foreword") == std::string::npos; }, 20));
+    ASSERT_TRUE(main_menu_shown(pane));
     pane.keys("Escape");
     ASSERT_TRUE(live::wait_for([&] { return ended(); }, 20));
     EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
@@ -116,31 +122,95 @@ TEST_F(LiveFault, AnAudioDeviceThatGoesAwayLeavesTheMagazineRunning) {
     EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 1, 2}));
 }
 
-TEST(LiveWindowFault, WindowClosedMidFadeIsASafeStop) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display (run under xvfb-run)";
-    if (!live::have("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+class LiveWindowFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        if (!live::have("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+        copy_magazine_files(dir.path());
+        ScratchDir::write("mq-03.cfg", {4, 1, 2});  // fading on
+    }
+    // The magazine in a window; the guard ends it however the test ends.
+    void start() {
+        program = start_program({ZINE_BIN, "--window"}, dir.path(), dir.path() + "/out.txt", dir.path() + "/err.txt");
+    }
+    bool ended_within(double seconds) {
+        return live::wait_for([&] { return program.ended(); }, seconds);
+    }
     ScratchDir dir;
-    copy_magazine_files(dir.path());
-    ScratchDir::write("mq-03.cfg", {4, 1, 2});  // fading on
-    std::system(
-        ("cd " + quoted(dir.path()) + " && (" + quoted(ZINE_BIN) + " --window; echo $? > rc.txt) > /dev/null 2>&1 &")
-            .c_str());
+    RunningProgram program;
+};
+
+TEST_F(LiveWindowFault, WindowClosedMidFadeIsASafeStop) {
+    // The main menu once faded in, as a headless run shows it.
+    PngPicture menu;
+    {
+        ScratchDir other;
+        copy_magazine_files(other.path());
+        ScratchDir::write("mq-03.cfg", {4, 1, 2});
+        run_headless(ZINE_BIN, other.path(), "wait:3000 snap", {"--png", "shots"});
+        ASSERT_TRUE(read_png(other.path() + "/shots/0001.png", menu));
+    }
+    start();
     std::string window;
     ASSERT_TRUE(live::wait_for(
         [&] {
             window = live::rtrim(
                 live::output_of("xdotool search --onlyvisible --name '^MoonQuill issue #3$' 2>/dev/null | head -n 1"));
-            return !window.empty();
+            return !window.empty() &&
+                   std::system(("timeout 5 xdotool windowfocus --sync " + window + " 2>/dev/null").c_str()) == 0;
         },
-        20));
-    // The main menu has faded in once its marquee has run.
-    live::wait_for([] { return false; }, 3.0);
-    std::system(("timeout 5 xdotool windowfocus --sync " + window + " 2>/dev/null; xdotool key Return").c_str());
+        30));
+    // Screenshots until one shows the menu faded in (rows 1-22; the marquee
+    // row may be at another step).
+    const std::size_t upper = std::size_t(22 * 16) * 720;
+    int shots = 0;
+    ASSERT_TRUE(live::wait_for(
+        [&] {
+            std::system("xdotool key ctrl+F5");
+            char name[32];
+            std::snprintf(name, sizeof name, "/zine-%04d.png", ++shots);
+            PngPicture shot;
+            return live::wait_for([&] { return read_png(dir.path() + name, shot); }) &&
+                   shot.pixels.size() == menu.pixels.size() &&
+                   std::equal(shot.pixels.begin(), shot.pixels.begin() + long(upper), menu.pixels.begin());
+        },
+        40));
+    std::system("xdotool key Return");
+    // Fades take about 0.9 s each way: the close meets the fade out.
     live::wait_for([] { return false; }, 0.3);
     std::system((quoted(WM_CLOSE_BIN) + " " + window).c_str());
-    ASSERT_TRUE(live::wait_for([&] { return !live::read_text(dir.path() + "/rc.txt").empty(); }, 20));
-    EXPECT_EQ(live::rtrim(live::read_text(dir.path() + "/rc.txt")), "255");
+    ASSERT_TRUE(ended_within(20));
+    EXPECT_EQ(program.exit_code(), 255);
     EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 1, 2}));
+}
+
+// A stop while the window is being opened (SDL connects to the display,
+// makes the window and its renderer: a good part of a second) waits for the
+// first wait of the program and ends in the safe stop, not by the signal's
+// default action. The signal goes out once the program holds a connection
+// to the display.
+TEST_F(LiveWindowFault, AStopWhileTheWindowOpensIsASafeStop) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        start();
+        const std::string fds = "/proc/" + std::to_string(program.pid) + "/fd";
+        auto has_socket = [&] {
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(fds, ec)) {
+                std::error_code link_ec;
+                if (std::filesystem::read_symlink(e.path(), link_ec).string().rfind("socket:", 0) == 0) return true;
+            }
+            return false;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!has_socket() && !program.ended() && std::chrono::steady_clock::now() < until) {
+        }
+        ASSERT_TRUE(has_socket()) << "the program never connected to the display";
+        kill(program.pid, sig);
+        ASSERT_TRUE(ended_within(20));
+        EXPECT_EQ(program.exit_code(), 255);
+    }
 }
 }  // namespace

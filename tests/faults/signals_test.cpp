@@ -4,10 +4,17 @@
 // (exit code 255), the settings file keeps the choices it had (only the run
 // count of the start is written), "SOUND.CFG" stays as it was, and the last
 // screen shows the state the stop met.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "tests/faults/fault_run.h"
@@ -126,3 +133,120 @@ TEST(SignalStopMidFade, ThePaletteIsCaughtBetweenItsEnds) {
     EXPECT_NE(r.last()["dac"], settled.snapshots.front()["dac"]) << "the stop met the fade";
 }
 }  // namespace
+
+// A test that gives up on a program (a failed assertion between its start
+// and its end) leaves nothing running: the guard ends the program's whole
+// process group as it goes out of scope.
+TEST(ProgramGuard, AProgramATestLeavesIsEndedWithItsGroup) {
+    ScratchDir dir;
+    copy_magazine_files(dir.path());
+    pid_t pid = -1;
+    {
+        faults::Running run = faults::start_headless(ZINE_BIN, dir.path(), "snap wait:600000", {"--realtime"});
+        pid = run.pid;
+        ASSERT_TRUE(faults::wait_for_snapshots(run, 1, 60));
+    }
+    EXPECT_EQ(kill(pid, 0), -1) << "the program still runs";
+    EXPECT_EQ(kill(-pid, 0), -1) << "its process group still runs";
+}
+
+// The terminal frontend turns the terminal raw before the program's first
+// wait: a SIGTERM sent the moment echo goes off is a safe stop all the same,
+// and the terminal gets its settings back. The magazine runs on a
+// pseudo-terminal of its own, watched from here.
+TEST(SignalStopEarly, ATerminalJustTurnedRawIsGivenBack) {
+    ScratchDir dir;
+    copy_magazine_files(dir.path());
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave_name = ptsname(master);
+    const winsize size{30, 100, 0, 0};
+    ioctl(master, TIOCSWINSZ, &size);
+    const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+
+    // The terminal's output is full before the program starts: the frontend
+    // turns it raw and then waits to write its first bytes, so the signal
+    // meets it there, however fast the machine.
+    const int filler = open(slave_name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(filler, 0);
+    // The terminal moves what it was given on in the background: fill it
+    // again until it takes nothing more.
+    const std::string full(4096, 'x');
+    for (bool took = true; took;) {
+        took = false;
+        while (write(filler, full.data(), full.size()) > 0) took = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    close(filler);
+    const std::string err_path = dir.path() + "/.stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();  // a session of its own, the pseudo-terminal its terminal
+        int tty = open(slave_name.c_str(), O_RDWR);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (tty < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+        dup2(tty, 0);
+        dup2(tty, 1);
+        dup2(err, 2);
+        execl(ZINE_BIN, ZINE_BIN, "--terminal", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    RunningProgram run(pid, dir.path());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    termios now{};
+    while (tcgetattr(slave, &now) == 0 && (now.c_lflag & ECHO) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool raw = !(now.c_lflag & ECHO);
+    if (raw) kill(pid, SIGTERM);
+    // Whatever the program draws is read away, so that it never waits on a
+    // full terminal.
+    std::atomic<bool> draining{true};
+    std::thread drain([&] {
+        char buf[4096];
+        while (draining) {
+            pollfd in{master, POLLIN, 0};
+            if (poll(&in, 1, 10) > 0 && read(master, buf, sizeof buf) <= 0) break;
+        }
+    });
+    const auto stop_until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!run.ended() && std::chrono::steady_clock::now() < stop_until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    run.end();
+    draining = false;
+    drain.join();
+    termios after{};
+    tcgetattr(slave, &after);
+    close(slave);
+    close(master);
+
+    ASSERT_TRUE(raw) << "the terminal never turned raw";
+    EXPECT_EQ(run.exit_code(), 255);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "echo and line editing are not back";
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+// Searching the article library for a marker it lacks reads to its end,
+// however large it is; a stop request ends the search all the same, through
+// the safe stop. The library here is 8 GiB of nothing (a sparse file).
+TEST(SignalStopInTheSearch, AStopEndsTheSearchOfAHugeLibrary) {
+    ScratchDir dir;
+    copy_magazine_files(dir.path());
+    ScratchDir::write("mq-03.cfg", {4, 0, 0});
+    std::filesystem::resize_file("mq-03.004", 0);
+    std::filesystem::resize_file("mq-03.004", std::uintmax_t(8) << 30);
+    faults::Running run = faults::start_headless(ZINE_BIN, dir.path(), "Enter Enter wait:600000", {"--realtime"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (faults::read_position(run.pid, "mq-03.004") < (1u << 20) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GE(faults::read_position(run.pid, "mq-03.004"), 1u << 20) << "the search never got under way";
+    ASSERT_EQ(kill(run.pid, SIGTERM), 0);
+    ScenarioRun r = faults::finish(run, 10);
+    EXPECT_EQ(r.exit_code, 255) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Runtime error"), std::string::npos) << r.out;
+    EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 0, 0}));
+}

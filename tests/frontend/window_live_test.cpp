@@ -28,40 +28,38 @@ protected:
         if (!live::have("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     }
 
-    // Starts `command` in the background in the scratch directory; its exit
-    // code goes to rc.txt.
-    void start(const std::string& command) {
-        std::system(("cd " + quoted(dir.path()) + " && (" + command + " > out.txt 2>&1; echo $? > rc.txt) &").c_str());
+    // Starts the program in the scratch directory, its output to out.txt and err.txt.
+    // The guard ends it (and its process group) however the test ends.
+    void start(const std::vector<std::string>& argv) {
+        program_ = start_program(argv, dir.path(), path("out.txt"), path("err.txt"));
     }
     // Finds the window by its title and gives it the keyboard (there is no
     // window manager to do that).
     bool find_window(const std::string& title) {
-        return live::wait_for([&] {
-            window_ = live::rtrim(live::output_of("xdotool search --onlyvisible --name " + quoted("^" + title + "$") +
-                                                  " 2>/dev/null | head -n 1"));
-            return !window_.empty() &&
-                   std::system(("timeout 5 xdotool windowfocus --sync " + window_ + " 2>/dev/null").c_str()) == 0;
-        });
+        return live::wait_for(
+            [&] {
+                window_ = live::rtrim(live::output_of("xdotool search --onlyvisible --name " +
+                                                      quoted("^" + title + "$") + " 2>/dev/null | head -n 1"));
+                return !window_.empty() &&
+                       std::system(("timeout 5 xdotool windowfocus --sync " + window_ + " 2>/dev/null").c_str()) == 0;
+            },
+            30);
     }
     void keys(const std::string& names) { std::system(("xdotool key --delay 40 " + names).c_str()); }
 
     std::string path(const std::string& name) const { return dir.path() + "/" + name; }
-    // The shell creates rc.txt before it writes the code into it: the run
-    // has ended once the whole line is there.
-    bool ended() const {
-        const std::string rc = live::read_text(path("rc.txt"));
-        return !rc.empty() && rc.back() == '\n';
-    }
-    int exit_code() const { return std::atoi(live::read_text(path("rc.txt")).c_str()); }
+    bool ended() { return program_.ended(); }
+    int exit_code() const { return program_.exit_code(); }
     // A picture once it has been written completely.
     bool picture(const std::string& name, PngPicture& out) const { return read_png(path(name), out); }
 
     ScratchDir dir;
+    RunningProgram program_;
     std::string window_;
 };
 
 TEST_F(WindowLive, KeysArriveAsTheBiosGivesThemAndScreenshotsAreTheScanOut) {
-    start(quoted(PROBE_BIN) + " --window");
+    start({PROBE_BIN, "--window"});
     ASSERT_TRUE(find_window("frontend_probe"));
     keys("Up Down Home End Prior Next Insert Delete Escape shift+Tab ctrl+Home a A");
     ASSERT_TRUE(live::wait_for([&] { return live::lines_of(live::read_text(path("keys.txt"))).size() >= 13; }));
@@ -104,7 +102,7 @@ TEST_F(WindowLive, KeysArriveAsTheBiosGivesThemAndScreenshotsAreTheScanOut) {
 }
 
 TEST_F(WindowLive, WheelIsUpAndDownAndTheKeyOverlayStaysOutOfTheAdapter) {
-    start(quoted(PROBE_BIN) + " --window");
+    start({PROBE_BIN, "--window"});
     ASSERT_TRUE(find_window("frontend_probe"));
     std::system(("xdotool mousemove --window " + window_ + " 200 200 click 4 click 5").c_str());
     ASSERT_TRUE(live::wait_for([&] { return live::lines_of(live::read_text(path("keys.txt"))).size() >= 2; }));
@@ -140,7 +138,7 @@ TEST_F(WindowLive, WheelIsUpAndDownAndTheKeyOverlayStaysOutOfTheAdapter) {
 }
 
 TEST_F(WindowLive, CtrlCIsAStopRequest) {
-    start(quoted(PROBE_BIN) + " --window");
+    start({PROBE_BIN, "--window"});
     ASSERT_TRUE(find_window("frontend_probe"));
     keys("ctrl+c");
     ASSERT_TRUE(live::wait_for([&] { return ended(); }));
@@ -157,7 +155,7 @@ TEST_F(WindowLive, ZineShowsTheMagazine) {
         ScenarioRun run = run_headless(ZINE_BIN, other.path(), "wait:3000 snap", {"--png", "shots"});
         ASSERT_TRUE(read_png(other.path() + "/shots/0001.png", headless));
     }
-    start(quoted(ZINE_BIN) + " --window");
+    start({ZINE_BIN, "--window"});
     ASSERT_TRUE(find_window("MoonQuill issue #3"));
     // Rows 1-22: the logo, the panel and the menu (the marquee row below
     // may be at another step). Start-up and the fade-in take their real
@@ -165,16 +163,17 @@ TEST_F(WindowLive, ZineShowsTheMagazine) {
     // screenshots until one shows the finished menu.
     const std::size_t upper = std::size_t(22 * 16) * 720;
     PngPicture shot;
-    bool same = false;
-    for (int n = 1; n <= 10 && !same; ++n) {
-        std::system("sleep 1.5");
-        keys("ctrl+F5");
-        char name[32];
-        std::snprintf(name, sizeof name, "zine-%04d.png", n);
-        ASSERT_TRUE(live::wait_for([&] { return picture(name, shot); }));
-        ASSERT_EQ(shot.pixels.size(), headless.pixels.size());
-        same = std::equal(shot.pixels.begin(), shot.pixels.begin() + long(upper), headless.pixels.begin());
-    }
+    int shots = 0;
+    const bool same = live::wait_for(
+        [&] {
+            keys("ctrl+F5");
+            char name[32];
+            std::snprintf(name, sizeof name, "zine-%04d.png", ++shots);
+            return live::wait_for([&] { return picture(name, shot); }) &&
+                   shot.pixels.size() == headless.pixels.size() &&
+                   std::equal(shot.pixels.begin(), shot.pixels.begin() + long(upper), headless.pixels.begin());
+        },
+        40);
     EXPECT_GT(std::set<std::uint32_t>(shot.pixels.begin(), shot.pixels.end()).size(), 4u) << "not a blank screen";
     EXPECT_TRUE(same) << "no screenshot matched the headless picture of the main menu";
     keys("Escape");

@@ -99,6 +99,73 @@ TEST(DosFiles, TestsCanMakeOperationsFailAndDisksFill) {
     dos.close(int(h.value));
 }
 
+// Only regular files are opened or created: a FIFO would hang the open or
+// the first read, a device would answer bytes that no data file holds.
+TEST(DosFiles, OpensOnlyRegularFiles) {
+    ScratchDir dir;
+    DosFiles dos;
+    ASSERT_EQ(mkfifo("pipe", 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", "device");
+    ScratchDir::write("data", {1, 2});
+    std::filesystem::create_symlink("data", "link");
+    for (const char* name : {"pipe", "device"}) {
+        SCOPED_TRACE(name);
+        for (DosOpenMode mode : {DosOpenMode::read, DosOpenMode::write, DosOpenMode::read_write})
+            EXPECT_EQ(dos.open(name, mode).error, dos_error::access_denied);
+        EXPECT_EQ(dos.create(name).error, dos_error::access_denied);
+    }
+    EXPECT_TRUE(dos.open("link", DosOpenMode::read).ok()) << "a link to a regular file is read as that file";
+    EXPECT_EQ(dos.open_count(), 1);
+}
+
+// "Create new" never follows a name that is already taken, a link least of
+// all: the file the link names keeps its bytes.
+TEST(DosFiles, CreateNewRefusesATakenNameAndFollowsNoLink) {
+    ScratchDir dir;
+    DosFiles dos;
+    ScratchDir::write("victim", {'p', 'r', 'e'});
+    std::filesystem::create_symlink("victim", "planted");
+    std::filesystem::create_symlink("nowhere", "dangling");
+    ScratchDir::write("taken", {1});
+    for (const char* name : {"planted", "dangling", "taken"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(dos.create_new(name).error, dos_error::file_exists);
+    }
+    EXPECT_EQ(ScratchDir::read("victim"), (std::vector<std::uint8_t>{'p', 'r', 'e'}));
+    EXPECT_FALSE(std::filesystem::exists("nowhere"));
+    DosResult h = dos.create_new("fresh");
+    ASSERT_TRUE(h.ok());
+    EXPECT_TRUE(dos.commit(int(h.value)).ok());
+    EXPECT_TRUE(dos.close(int(h.value)).ok());
+    EXPECT_TRUE(dos.rename("fresh", "renamed"));
+    EXPECT_TRUE(std::filesystem::is_regular_file("renamed"));
+}
+
+// A read that a signal interrupts is retried, but the stop check comes
+// first: a stop request ends the read instead of another wait.
+TEST(DosFiles, AStopWinsOverARetriedRead) {
+    ScratchDir dir;
+    DosFiles dos;
+    ScratchDir::write("data", {1, 2, 3});
+    struct Stop {};
+    int checks = 0;
+    bool stop = false;
+    dos.set_stop_check([&] {
+        ++checks;
+        if (stop) throw Stop{};
+    });
+    DosResult h = dos.open("data", DosOpenMode::read);
+    ASSERT_TRUE(h.ok());
+    std::uint8_t buf[3] = {};
+    dos.interrupt_next_reads(2);
+    EXPECT_EQ(dos.read(int(h.value), buf, 3).value, 3u);
+    EXPECT_EQ(checks, 2);
+    stop = true;
+    dos.seek(int(h.value), 0, DosSeek::set);
+    dos.interrupt_next_reads(1);
+    EXPECT_THROW(dos.read(int(h.value), buf, 3), Stop);
+}
+
 TEST(DosHeap, RefusesWhatDoesNotFitAndAccountsInEightByteUnits) {
     DosHeap heap(1024);
     void* a = heap.allocate(10);

@@ -37,6 +37,61 @@ std::string slurp(const std::string& path) {
 }
 }  // namespace
 
+RunningProgram& RunningProgram::operator=(RunningProgram&& o) noexcept {
+    if (this != &o) {
+        end();
+        pid = std::exchange(o.pid, -1);
+        dir = std::move(o.dir);
+        reaped_ = o.reaped_;
+        exit_code_ = o.exit_code_;
+    }
+    return *this;
+}
+
+bool RunningProgram::ended() {
+    if (pid <= 0 || reaped_) return true;
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != pid) return false;
+    reaped_ = true;
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // What the program started must not outlive it either.
+    kill(-pid, SIGKILL);
+    return true;
+}
+
+void RunningProgram::end() {
+    if (pid <= 0 || reaped_) return;
+    kill(-pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    reaped_ = true;
+}
+
+RunningProgram start_program(const std::vector<std::string>& argv, const std::string& dir, const std::string& out_path,
+                             const std::string& err_path) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<std::string> args = argv;
+        std::vector<char*> c_args;
+        for (auto& a : args) c_args.push_back(a.data());
+        c_args.push_back(nullptr);
+        execv(c_args[0], c_args.data());
+        _exit(127);
+    }
+    // Both sides set the group, so that a signal sent to it straight away
+    // finds it whichever runs first.
+    if (pid > 0) setpgid(pid, pid);
+    return RunningProgram(pid, dir);
+}
+
 RunningProgram start_headless(const std::string& binary, const std::string& dir, const std::string& keys,
                               const std::vector<std::string>& extra) {
     std::vector<std::string> args = {binary, "--headless", "--transcript", dir + "/.transcript.jsonl"};
@@ -45,23 +100,7 @@ RunningProgram start_headless(const std::string& binary, const std::string& dir,
         args.push_back(keys);
     }
     args.insert(args.end(), extra.begin(), extra.end());
-    const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        int in = open("/dev/null", O_RDONLY);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
-    }
-    return {pid, dir};
+    return start_program(args, dir, dir + "/.stdout", dir + "/.stderr");
 }
 
 bool wait_for_snapshots(const RunningProgram& r, int count, double seconds) {
@@ -74,19 +113,16 @@ bool wait_for_snapshots(const RunningProgram& r, int count, double seconds) {
     return false;
 }
 
-ScenarioRun finish(const RunningProgram& r, double seconds) {
+ScenarioRun finish(RunningProgram& r, double seconds) {
     ScenarioRun run;
-    int status = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
-    pid_t done = 0;
-    while ((done = waitpid(r.pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+    while (!r.ended() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    if (done == 0) {
-        kill(r.pid, SIGKILL);
-        waitpid(r.pid, &status, 0);
-        run.exit_code = -1;
+    if (r.ended()) {
+        run.exit_code = r.exit_code();
     } else {
-        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.end();
+        run.exit_code = -1;
     }
     run.out = slurp(r.dir + "/.stdout");
     run.err = slurp(r.dir + "/.stderr");

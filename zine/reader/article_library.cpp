@@ -36,6 +36,8 @@ struct LibraryReader {
     }
     bool refill() {
         if (exhausted) return false;
+        // A library may be huge; searching it to the end must still answer a stop.
+        check_stop_request();
         length = checked_read(file, buffer.data(), std::uint32_t(buffer.size()));
         position = 0;
         if (length < buffer.size()) exhausted = true;
