@@ -41,10 +41,20 @@ void put_in_place(const std::string& name) {
     }
 }
 
+// A new file under the temporary name: whatever stood there (a stale file or
+// a planted link) is removed first, and the file is created exclusively
+// without following links, so nothing outside the folder is ever written.
+int create_temporary(const std::string& name) {
+    const std::string tmp = temporary_path(name);
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) fail(final_path(name), errno);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) fail(final_path(name), errno);
+    return fd;
+}
+
 void write_file(const std::string& name, const std::string& data) {
     const std::string tmp = temporary_path(name);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) fail(final_path(name), errno);
+    const int fd = create_temporary(name);
     std::size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -66,8 +76,11 @@ void write_file(const std::string& name, const std::string& data) {
 }
 
 void write_picture(const std::string& name, const std::vector<std::uint32_t>& pixels, int height) {
+    const int fd = create_temporary(name);
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) ::close(fd);
     errno = 0;
-    if (!write_png(temporary_path(name), pixels.data(), scan_width, height)) {
+    if (!f || !write_png(f, pixels.data(), scan_width, height)) {
         const int error = errno ? errno : EIO;
         std::remove(temporary_path(name).c_str());
         fail(final_path(name), error);

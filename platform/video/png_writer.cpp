@@ -7,7 +7,10 @@
 
 bool write_png(const std::string& path, const std::uint32_t* pixels, int width, int height) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    return f && write_png(f, pixels, width, height);
+}
+
+bool write_png(FILE* f, const std::uint32_t* pixels, int width, int height) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {

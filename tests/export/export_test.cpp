@@ -253,3 +253,18 @@ TEST_F(Export, FontChoosesTheGlyphsOfThePictures) {
     EXPECT_EQ(export_into(dir.path() + "/c", {"--font", "7"}).exit_code, 64);
 }
 }  // namespace
+
+TEST_F(Export, LinksPlantedAtTheTemporaryNamesAreNeverWrittenThrough) {
+    // The temporary names carry the process id; `exec` keeps the shell's, so
+    // the links stand exactly where the export will write.
+    const std::string out = dir.path() + "/out";
+    fs::create_directories(out);
+    ScratchDir::write("victim.txt", {'o', 'l', 'd'});
+    const std::string script = "cd '" + dir.path() + "' && for n in 01-foreword.png 01-foreword.txt index.html; do " +
+                               "ln -s ../victim.txt \"out/.$n.tmp$$\"; done; exec '" + ZINE_BIN +
+                               "' --export out >/dev/null 2>&1";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    EXPECT_EQ(read_text(dir.path() + "/victim.txt"), "old");
+    EXPECT_FALSE(fs::is_symlink(out + "/01-foreword.txt"));
+    EXPECT_TRUE(leftovers(out).empty());
+}
