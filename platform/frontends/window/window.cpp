@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "frontends/bios_keys.h"
@@ -17,6 +19,7 @@
 #include "frontends/key_overlay.h"
 #include "frontends/options.h"
 #include "frontends/screenshot_name.h"
+#include "frontends/window/window_canvas.h"
 #include "frontends/window/window_layout.h"
 #include "pc/frame_clock.h"
 #include "pc/machine.h"
@@ -140,6 +143,10 @@ public:
     bool open(std::string& why) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // stops are ours to handle
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // SDL looks for an input method on the session bus; where no bus is
+        // announced there is none to find, and libdbus would spend the
+        // start-up launching one (dbus-launch) just to ask.
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             why = std::string("cannot open a window: ") + SDL_GetError();
             return false;
@@ -158,10 +165,8 @@ public:
         const WindowSize size = initial_window_size(usable.w, usable.h, square_);
         window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_ && window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_ || !create_frame_texture()) {
-            why = std::string("cannot open a window: ") + SDL_GetError();
+        if (!window_ || !open_canvas(why)) {
+            if (!window_) why = std::string("cannot open a window: ") + SDL_GetError();
             close();
             return false;
         }
@@ -188,10 +193,11 @@ public:
         if (!have_picture_ || hash != shown_hash_) {
             scan_out(m, frame, pixels_.data());
             if (overlay_.shown) draw_key_overlay(pixels_.data());
-            SDL_UpdateTexture(frame_texture_, nullptr, pixels_.data(), scan_width * 4);
+            canvas_->show(pixels_.data());
+            if (!have_picture_) note_first_picture();
             shown_hash_ = hash;
             have_picture_ = true;
-            present();
+            redraw_ = false;
         } else if (redraw_) {
             present();
         }
@@ -214,12 +220,13 @@ public:
     void finish(Machine&, int) override { close(); }
 
 private:
-    bool create_frame_texture() {
-        frame_texture_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, scan_width, scan_height);
-        if (!frame_texture_) return false;
-        SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeNearest);
-        return true;
+    // The window's surface unless SDL_RENDER_DRIVER asks for a renderer (a
+    // GPU) or the surface cannot be used.
+    bool open_canvas(std::string& why) {
+        const char* driver = std::getenv("SDL_RENDER_DRIVER");
+        if (!driver || !*driver) canvas_ = make_surface_canvas(window_, square_, why);
+        if (!canvas_) canvas_ = make_renderer_canvas(window_, square_, why);
+        return canvas_ != nullptr;
     }
 
     // The start of the next frame that will look different from what is
@@ -233,59 +240,26 @@ private:
         return ~std::uint64_t(0);
     }
 
+    // For measuring start-up: with ZINE_FIRST_PICTURE_STAMP set, the wall
+    // clock time at which the first picture was handed to the display goes
+    // to standard error.
+    static void note_first_picture() {
+        if (!std::getenv("ZINE_FIRST_PICTURE_STAMP")) return;
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::fprintf(stderr, "first picture at %lld%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+    }
+
     void close() {
-        if (stage_) SDL_DestroyTexture(stage_);
-        if (frame_texture_) SDL_DestroyTexture(frame_texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
+        canvas_.reset();
         if (window_) SDL_DestroyWindow(window_);
-        stage_ = frame_texture_ = nullptr;
-        renderer_ = nullptr;
         window_ = nullptr;
         if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         video_ = false;
     }
 
-    // Draws the current picture into the window's back buffer.
-    void render() {
-        int out_w = 0, out_h = 0;
-        SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-        const WindowLayout layout = window_layout(out_w, out_h, square_);
-        const SDL_Rect dest{layout.picture.x, layout.picture.y, layout.picture.w, layout.picture.h};
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        if (!layout.needs_linear()) {
-            SDL_RenderCopy(renderer_, frame_texture_, nullptr, &dest);
-            return;
-        }
-        if (SDL_Texture* stage = stage_texture(layout.stage_w, layout.stage_h)) {
-            SDL_SetRenderTarget(renderer_, stage);
-            SDL_RenderCopy(renderer_, frame_texture_, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            SDL_RenderCopy(renderer_, stage, nullptr, &dest);
-        } else {
-            // No render targets: plain linear scaling from the picture.
-            SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeLinear);
-            SDL_RenderCopy(renderer_, frame_texture_, nullptr, &dest);
-            SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeNearest);
-        }
-    }
-
-    SDL_Texture* stage_texture(int w, int h) {
-        if (stage_ && stage_w_ == w && stage_h_ == h) return stage_;
-        if (stage_) SDL_DestroyTexture(stage_);
-        stage_ = nullptr;
-        if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
-        stage_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (stage_) SDL_SetTextureScaleMode(stage_, SDL_ScaleModeLinear);
-        stage_w_ = w;
-        stage_h_ = h;
-        return stage_;
-    }
-
     void present() {
-        render();
-        SDL_RenderPresent(renderer_);
+        canvas_->redraw();
         redraw_ = false;
     }
 
@@ -318,13 +292,8 @@ private:
     void save_window() {
         if (!have_picture_) return;
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
-        std::vector<std::uint32_t> shot(std::size_t(w) * std::size_t(h));
-        render();
-        const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shot.data(), w * 4) == 0;
-        SDL_RenderPresent(renderer_);
-        if (!read) return;
-        for (auto& p : shot) p &= 0x00FFFFFF;
+        std::vector<std::uint32_t> shot;
+        if (!canvas_->read_window(shot, w, h)) return;
         const std::string name = reserve_screenshot_name(shot_name_ + "-window", ".png");
         if (!name.empty()) write_png(name, shot.data(), w, h);
     }
@@ -345,10 +314,7 @@ private:
                 break;
             case SDL_RENDER_DEVICE_RESET:
                 // The textures are gone: make them again and scan anew.
-                if (stage_) SDL_DestroyTexture(stage_);
-                if (frame_texture_) SDL_DestroyTexture(frame_texture_);
-                stage_ = nullptr;
-                create_frame_texture();
+                canvas_->device_reset();
                 have_picture_ = false;
                 break;
             case SDL_KEYDOWN:
@@ -427,10 +393,7 @@ private:
     SDL_Rect windowed_{};               // size and place before full screen
     bool video_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* frame_texture_ = nullptr;
-    SDL_Texture* stage_ = nullptr;
-    int stage_w_ = 0, stage_h_ = 0;
+    std::unique_ptr<WindowCanvas> canvas_;
     std::vector<std::uint32_t> pixels_;
     std::uint64_t shown_hash_ = 0;
     bool have_picture_ = false;

@@ -1,0 +1,50 @@
+#pragma once
+// Sharp bilinear scaling of the adapter's 720x400 picture on the CPU, for a
+// window drawn without a GPU: each output pixel blends the two nearest
+// pixels of the whole-multiple enlargement (WindowLayout's stage), taken
+// straight from the picture, so the enlargement is never stored. Rows of the
+// picture that did not change since the last call cost a comparison and
+// nothing more; only output rows that depend on a changed row are written.
+#include <cstdint>
+#include <vector>
+
+#include "frontends/window/window_layout.h"
+
+struct RowSpan {
+    int first = 0, end = 0;  // output rows [first, end) of the window
+};
+
+class SharpScaler {
+public:
+    // Where the picture goes; everything is drawn anew at the next scale().
+    void set_layout(const WindowLayout& layout);
+    // The next scale() draws every row, changed or not.
+    void invalidate() { valid_ = false; }
+
+    // Scales the 720x400 `picture` into the picture's rectangle of `out`, a
+    // window of `pitch` pixels a row, and answers the output rows written
+    // (merged into spans, top to bottom; none when nothing changed).
+    const std::vector<RowSpan>& scale(const std::uint32_t* picture, std::uint32_t* out, int pitch);
+    // The picture last scaled (to draw it anew after invalidate()).
+    const std::uint32_t* last_picture() const { return previous_.data(); }
+
+private:
+    // One output pixel (or row) from two source pixels (rows) `a` and `b`,
+    // `weight` of b in 256ths.
+    struct Tap {
+        int a = 0, b = 0;
+        int weight = 0;
+    };
+    static std::vector<Tap> taps(int out_n, int stage_n, int source_n);
+    // One picture row scaled across into `wide`.
+    void widen_row(const std::uint32_t* src, std::uint32_t* wide) const;
+
+    WindowLayout layout_;
+    std::vector<Tap> columns_, rows_;
+    int columns_repeat_ = 0;  // 2: each column is simply doubled
+    std::vector<std::uint32_t> previous_;    // the picture last scaled
+    std::vector<std::uint32_t> widened_;     // each picture row scaled across
+    std::vector<std::uint8_t> row_changed_;  // per picture row, this call
+    std::vector<RowSpan> spans_;
+    bool valid_ = false;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// How the window's picture reaches the screen. Two ways exist:
+//
+// - the window's own surface, scaled by SharpScaler on the CPU: where there
+//   is no GPU (a software OpenGL rasterizer, a remote X display) this is by
+//   far the cheapest, as only the rows that changed are scaled and sent,
+//   and it needs no OpenGL set up at start-up. It is the default.
+// - an SDL renderer (a GPU): the picture is uploaded once a frame and the
+//   GPU enlarges and scales it. Chosen when SDL_RENDER_DRIVER names one, or
+//   when the window's surface cannot be used.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class WindowCanvas {
+public:
+    virtual ~WindowCanvas() = default;
+    // Shows the 720x400 `picture`; unchanged parts may cost nothing.
+    virtual void show(const std::uint32_t* picture) = 0;
+    // Shows the last picture again in full (the window was exposed, resized
+    // or its contents lost).
+    virtual void redraw() = 0;
+    // The window's contents as shown, as 0x00RRGGBB; false when they cannot
+    // be read.
+    virtual bool read_window(std::vector<std::uint32_t>& pixels, int& w, int& h) = 0;
+    // The GPU's textures were lost: make them again; the next show() draws
+    // everything.
+    virtual void device_reset() {}
+};
+
+// The canvas for `window` (see above); none, with the reason in `why`.
+std::unique_ptr<WindowCanvas> make_surface_canvas(SDL_Window* window, bool square_pixels, std::string& why);
+std::unique_ptr<WindowCanvas> make_renderer_canvas(SDL_Window* window, bool square_pixels, std::string& why);

@@ -1,0 +1,99 @@
+// The window's surface, scaled on the CPU (see window_canvas.h).
+#include <algorithm>
+#include <cstring>
+
+#include "frontends/window/sharp_scaler.h"
+#include "frontends/window/window_canvas.h"
+#include "video/scanout.h"
+
+namespace {
+class SurfaceCanvas : public WindowCanvas {
+public:
+    SurfaceCanvas(SDL_Window* window, bool square) : window_(window), square_(square) {}
+
+    void show(const std::uint32_t* picture) override { draw(picture); }
+
+    void redraw() override {
+        if (!have_picture_) return;
+        whole_ = true;
+        draw(scaler_.last_picture());
+    }
+
+    bool read_window(std::vector<std::uint32_t>& pixels, int& w, int& h) override {
+        SDL_Surface* s = surface();
+        if (!s) return false;
+        w = s->w;
+        h = s->h;
+        pixels.resize(std::size_t(w) * std::size_t(h));
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(pixels.data() + std::size_t(y) * std::size_t(w),
+                        static_cast<const std::uint8_t*>(s->pixels) + std::size_t(y) * std::size_t(s->pitch),
+                        std::size_t(w) * 4);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        for (auto& p : pixels) p &= 0x00FFFFFF;
+        return true;
+    }
+
+    // The surface, when its pixels are 0x00RRGGBB words as the scan-out's.
+    SDL_Surface* surface() {
+        SDL_Surface* s = SDL_GetWindowSurface(window_);
+        if (!s || !s->format || s->format->BytesPerPixel != 4 || s->format->Rmask != 0xFF0000 ||
+            s->format->Gmask != 0xFF00 || s->format->Bmask != 0xFF)
+            return nullptr;
+        return s;
+    }
+
+private:
+    void draw(const std::uint32_t* picture) {
+        SDL_Surface* s = surface();
+        if (!s) return;
+        if (s->w != w_ || s->h != h_) {
+            w_ = s->w;
+            h_ = s->h;
+            scaler_.set_layout(window_layout(w_, h_, square_));
+            whole_ = true;
+        }
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+        auto* pixels = static_cast<std::uint32_t*>(s->pixels);
+        const int pitch = s->pitch / 4;
+        if (whole_) {
+            // The bars around the picture, and every row of it.
+            for (int y = 0; y < h_; ++y) std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), w_, 0u);
+            scaler_.invalidate();
+        }
+        const std::vector<RowSpan>& spans = scaler_.scale(picture, pixels, pitch);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        have_picture_ = true;
+        if (whole_) {
+            SDL_UpdateWindowSurface(window_);
+            whole_ = false;
+            return;
+        }
+        if (spans.empty()) return;
+        rects_.clear();
+        for (const RowSpan& r : spans) rects_.push_back({0, r.first, w_, r.end - r.first});
+        SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+    }
+
+    SDL_Window* window_;
+    bool square_;
+    SharpScaler scaler_;
+    std::vector<SDL_Rect> rects_;
+    int w_ = 0, h_ = 0;
+    bool whole_ = true;
+    bool have_picture_ = false;
+};
+}  // namespace
+
+std::unique_ptr<WindowCanvas> make_surface_canvas(SDL_Window* window, bool square_pixels, std::string& why) {
+    // SDL would otherwise back the surface with an OpenGL texture, which
+    // is what this canvas is here to avoid.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    auto canvas = std::make_unique<SurfaceCanvas>(window, square_pixels);
+    if (!canvas->surface()) {
+        why = std::string("the window's surface cannot be used: ") + SDL_GetError();
+        return nullptr;
+    }
+    return canvas;
+}
