@@ -45,6 +45,6 @@ AudioOutput* audio_output() {
 }
 
 std::unique_ptr<AudioOutput> open_audio_output(bool device, const std::string& wav_path) {
-    if (device && wav_path.empty()) return open_device_output();
+    if (device && wav_path.empty()) return device_output_on_first_use();
     return std::make_unique<MachineTimeOutput>(wav_path);
 }

@@ -35,6 +35,9 @@ public:
     virtual void finish(Machine&) {}
     // The first failure to write a recording, as a message; empty while none.
     virtual std::string failure() const { return {}; }
+    // Whether the output can be heard; a device that opens on first use
+    // opens here.
+    virtual bool usable() { return true; }
 
 protected:
     // Fills `out` with n frames: queued music at the music volume (silence
@@ -76,8 +79,11 @@ private:
 
 // The host's audio device, or none when no device can be opened.
 std::unique_ptr<AudioOutput> open_device_output();
+// The host's audio device, opened when first needed (usable(), or a tone of
+// the speaker); unusable when it cannot be opened.
+std::unique_ptr<AudioOutput> device_output_on_first_use();
 
 // The output a program runs with: the host's device when `device` is asked
-// for and no recording is, else an output on machine time (recording to
-// `wav_path` when one is given). None when the device cannot be opened.
+// for and no recording is (opened on first use), else an output on machine
+// time (recording to `wav_path` when one is given).
 std::unique_ptr<AudioOutput> open_audio_output(bool device, const std::string& wav_path);

@@ -1,74 +1,52 @@
-// The host's audio device through SDL2. Its callback runs on SDL's own
-// thread and only takes frames from the ring; the speaker's frequency comes
-// over in one atomic value, taken from the machine each time its clock moves.
-#include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
-
+// The host's audio device. Its thread only takes frames from the ring; the
+// speaker's frequency comes over in one atomic value, taken from the machine
+// each time its clock moves. The device is opened the first time something
+// is to be heard, so a run that plays nothing never loads the sound
+// libraries and the first picture never waits for them.
 #include <atomic>
 
 #include "audio/audio_output.h"
 #include "pc/machine.h"
+#include "sdl/sdl_module.h"
 
 namespace {
-// Sound libraries under SDL report a missing device on standard error; the
-// missing device is answered by the sound kit, and a terminal frontend must
-// not see such lines written across its screen.
-class QuietStandardError {
-public:
-    QuietStandardError() : saved_(dup(2)) {
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, 2);
-            close(null);
-        }
-    }
-    ~QuietStandardError() {
-        if (saved_ < 0) return;
-        dup2(saved_, 2);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
-
 class DeviceOutput : public AudioOutput {
 public:
-    bool open() {
-        QuietStandardError quiet;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-        subsystem_ = true;
-        SDL_AudioSpec want{};
-        want.freq = rate;
-        want.format = AUDIO_S16SYS;
-        want.channels = 2;
-        want.samples = 1024;
-        want.callback = &DeviceOutput::callback;
-        want.userdata = this;
-        SDL_AudioSpec have{};
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (device_ == 0) return false;
-        SDL_PauseAudioDevice(device_, 0);
-        return true;
-    }
-    ~DeviceOutput() override {
-        if (device_ != 0) SDL_CloseAudioDevice(device_);
-        if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ~DeviceOutput() override { close(); }
+
+    bool usable() override {
+        if (!tried_) open();
+        return device_ != nullptr;
     }
 
-    void time_passed(Machine& m) override { speaker_hz_.store(m.speaker.hz, std::memory_order_relaxed); }
+    void time_passed(Machine& m) override {
+        speaker_hz_.store(m.speaker.hz, std::memory_order_relaxed);
+        if (m.speaker.hz != 0 && !tried_) open();
+    }
     void finish(Machine&) override { speaker_hz_.store(0, std::memory_order_relaxed); }
 
-private:
-    static void callback(void* self, Uint8* stream, int bytes) {
-        auto* out = static_cast<DeviceOutput*>(self);
-        out->mix(reinterpret_cast<StereoFrame*>(stream), std::size_t(bytes) / sizeof(StereoFrame),
-                 out->speaker_hz_.load(std::memory_order_relaxed));
+    bool open() {
+        tried_ = true;
+        std::string why;
+        module_ = sdl_module(why);
+        if (module_) device_ = module_->open_audio(rate, &DeviceOutput::fill, this);
+        return device_ != nullptr;
     }
 
-    SDL_AudioDeviceID device_ = 0;
-    bool subsystem_ = false;
+private:
+    void close() {
+        if (device_) module_->close_audio(device_);
+        device_ = nullptr;
+    }
+
+    static void fill(void* self, StereoFrame* out, std::size_t n) {
+        auto* d = static_cast<DeviceOutput*>(self);
+        d->mix(out, n, d->speaker_hz_.load(std::memory_order_relaxed));
+    }
+
+    const SdlModule* module_ = nullptr;
+    void* device_ = nullptr;
+    bool tried_ = false;
     std::atomic<std::uint32_t> speaker_hz_{0};
 };
 }  // namespace
@@ -78,3 +56,5 @@ std::unique_ptr<AudioOutput> open_device_output() {
     if (!out->open()) return nullptr;
     return out;
 }
+
+std::unique_ptr<AudioOutput> device_output_on_first_use() { return std::make_unique<DeviceOutput>(); }

@@ -104,7 +104,7 @@ bool kit_init(const SoundCardConfig& config) {
     InterruptsOff off;
     if (kit.initialised) return true;
     const int type = config.card_type > ultrasound ? int(silent) : int(config.card_type);
-    if (type != silent && (!audio_output() || !card_answers(config))) return true;
+    if (type != silent && (!audio_output() || !card_answers(config) || !audio_output()->usable())) return true;
     kit = Kit{};
     kit.type = type;
     kit.card = character_of(type, config.rate);

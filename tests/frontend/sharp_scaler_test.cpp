@@ -25,7 +25,8 @@ TEST(SharpScaler, WholeMultiplesAreExactCopiesOfEachDot) {
     Window win(1440, 800);
     auto picture = picture_of(0);
     for (int y = 0; y < scan_height; ++y)
-        for (int x = 0; x < scan_width; ++x) picture[std::size_t(y) * scan_width + std::size_t(x)] = std::uint32_t(y << 12 | x);
+        for (int x = 0; x < scan_width; ++x)
+            picture[std::size_t(y) * scan_width + std::size_t(x)] = std::uint32_t(y << 12 | x);
     SharpScaler s;
     s.set_layout(window_layout(win.w, win.h, true));
     s.scale(picture.data(), win.pixels.data(), win.w);

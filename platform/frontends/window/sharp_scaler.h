@@ -41,7 +41,7 @@ private:
 
     WindowLayout layout_;
     std::vector<Tap> columns_, rows_;
-    int columns_repeat_ = 0;  // 2: each column is simply doubled
+    int columns_repeat_ = 0;                 // 2: each column is simply doubled
     std::vector<std::uint32_t> previous_;    // the picture last scaled
     std::vector<std::uint32_t> widened_;     // each picture row scaled across
     std::vector<std::uint8_t> row_changed_;  // per picture row, this call

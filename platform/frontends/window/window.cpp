@@ -3,7 +3,8 @@
 // what the BIOS gives, the mouse wheel as Up and Down; F1 for the key
 // overlay; Alt+Enter for full screen, Ctrl+F5 and Alt+F5 for screenshots;
 // closing the window, Ctrl+Break and Ctrl+C ask the program to stop. SDL
-// stays inside this file.
+// stays inside this folder, which with the audio device makes the SDL
+// module (sdl/sdl_module.h).
 #include <SDL.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <ctime>
 #include <vector>
 
+#include "audio/sdl_audio_device.h"
 #include "frontends/bios_keys.h"
 #include "frontends/frontend.h"
 #include "frontends/key_overlay.h"
@@ -23,6 +25,7 @@
 #include "frontends/window/window_layout.h"
 #include "pc/frame_clock.h"
 #include "pc/machine.h"
+#include "sdl/sdl_module.h"
 #include "video/png_writer.h"
 #include "video/scanout.h"
 
@@ -402,17 +405,13 @@ private:
 };
 }  // namespace
 
-bool display_available() {
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v && *v;
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
-std::unique_ptr<Frontend> make_window_frontend(const PlatformOptions& options, const std::string& title,
-                                               std::string& why) {
+Frontend* make_sdl_window(const PlatformOptions& options, const std::string& title, std::string& why) {
     auto w = std::make_unique<WindowFrontend>(options, title);
     if (!w->open(why)) return nullptr;
-    return w;
+    return w.release();
+}
+
+extern "C" const SdlModule* zine_sdl_module_entry() {
+    static const SdlModule module{&make_sdl_window, &sdl_open_audio, &sdl_close_audio};
+    return &module;
 }

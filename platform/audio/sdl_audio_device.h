@@ -1,0 +1,8 @@
+#pragma once
+// The SDL module's audio device (see sdl/sdl_module.h for what they do).
+#include <cstddef>
+
+struct StereoFrame;
+
+void* sdl_open_audio(int rate, void (*fill)(void* user, StereoFrame* out, std::size_t n), void* user);
+void sdl_close_audio(void* device);

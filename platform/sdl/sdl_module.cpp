@@ -1,0 +1,35 @@
+#include "sdl/sdl_module.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace {
+// The module lies beside the program (or, for a program of the build tree
+// outside bin/, where the build put it).
+std::string module_path() {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string path(self, std::size_t(n));
+        path = path.substr(0, path.find_last_of('/') + 1) + ZINE_SDL_MODULE_NAME;
+        if (access(path.c_str(), R_OK) == 0) return path;
+    }
+    return ZINE_SDL_MODULE_BUILT;
+}
+}  // namespace
+
+const SdlModule* sdl_module(std::string& why) {
+    static const SdlModule* module = nullptr;
+    static std::string failure;
+    if (!module && failure.empty()) {
+        const std::string path = module_path();
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto entry = handle ? reinterpret_cast<const SdlModule* (*)()>(dlsym(handle, "zine_sdl_module_entry")) : nullptr;
+        if (entry) module = entry();
+        if (!module) failure = std::string("cannot load ") + path + ": " + (handle ? "no entry point" : dlerror());
+    }
+    if (!module) why = failure;
+    return module;
+}
