@@ -1,11 +1,12 @@
 // The host's audio device through SDL2, part of the SDL module: opened for
 // 16-bit stereo, its callback hands each block SDL asks for to `fill`.
+#include "audio/sdl_audio_device.h"
+
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "audio/audio_ring.h"
-#include "audio/sdl_audio_device.h"
 
 namespace {
 // Sound libraries under SDL report a missing device on standard error; the
@@ -50,7 +51,7 @@ void* sdl_open_audio(int rate, void (*fill)(void*, StereoFrame*, std::size_t), v
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 1024;
+    want.samples = 2048;  // about 46 ms a block: fewer wake-ups, well inside what is queued
     want.callback = &callback;
     want.userdata = d;
     SDL_AudioSpec have{};

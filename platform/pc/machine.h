@@ -105,6 +105,7 @@ public:
 
 private:
     void deliver_interrupts();
+    std::uint64_t key_wait_deadline() const;
     void update_speaker();
 
     bool stop_requested_ = false;

@@ -18,7 +18,7 @@ public:
     virtual void pump(Machine&) {}
     // Real time only: the program waits for a key and none has come. A host
     // that can block on its input does so until input arrives or machine
-    // time `deadline_ns` (the next timer tick) is reached, whichever is
+    // time `deadline_ns` (when the next timer tick must run) is reached, whichever is
     // first, and answers true; the machine then catches up with the time
     // spent. Sleeping through frames in which nothing changes is what keeps
     // an idle program cheap. False: the machine waits event by event.

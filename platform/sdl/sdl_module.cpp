@@ -26,7 +26,8 @@ const SdlModule* sdl_module(std::string& why) {
     if (!module && failure.empty()) {
         const std::string path = module_path();
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        auto entry = handle ? reinterpret_cast<const SdlModule* (*)()>(dlsym(handle, "zine_sdl_module_entry")) : nullptr;
+        auto entry =
+            handle ? reinterpret_cast<const SdlModule* (*)()>(dlsym(handle, "zine_sdl_module_entry")) : nullptr;
         if (entry) module = entry();
         if (!module) failure = std::string("cannot load ") + path + ": " + (handle ? "no entry point" : dlerror());
     }
