@@ -3,10 +3,13 @@
 # one table with each figure beside its aim:
 #   scan-out, article load and render, music mixing per card type and the
 #   DOS heap under each tune (Google Benchmark binaries of BUILD_DIR);
-#   start-up to the main menu's first frame (headless, median of 5 runs);
-#   CPU of the window (under Xvfb) and the terminal (in tmux) idling on the
-#   main menu for SECONDS, and of the window with music playing (SDL's dummy
-#   audio device consumes the sound in real time).
+#   the CPU of a headless start (20 runs); exec to the first picture in a
+#   window and the CPU of scrolling an article there (window_figures.sh,
+#   under Xvfb); CPU of the window (under Xvfb) and the terminal (in tmux)
+#   idling on the main menu for SECONDS, and of the window with music
+#   playing (SDL's dummy audio device consumes the sound in real time), the
+#   latter also as a multiple of the mixing cost measured in the same run.
+# Figures measured several times show the median, with min and max beside.
 #
 #   benchmarks/run_all.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
@@ -25,13 +28,14 @@ trap cleanup EXIT INT TERM
 
 rows=()
 failed=0
-# row FIGURE VALUE UNIT AIM_OP AIM [NOTE]: one line of the table; AIM_OP is <= or <.
+# row FIGURE VALUE UNIT AIM_OP AIM [NOTE] [RANGE]: one line of the table;
+# AIM_OP is <= or <; RANGE is "min-max" of a figure measured several times.
 row() {
     local verdict
     if [ "$2" = "-" ]; then verdict="skipped${6:+ ($6)}"
     elif awk -v v="$2" -v a="$5" -v op="$4" 'BEGIN { exit !(op == "<" ? v < a : v <= a) }'; then verdict=ok
     else verdict=MISSED; failed=1; fi
-    rows+=("$(printf '%-52s %9s %-6s %2s %-6s %s' "$1" "$2" "$3" "$4" "$5" "$verdict")")
+    rows+=("$(printf '%-52s %9s %-6s %2s %-6s %-7s %s' "$1" "$2" "$3" "$4" "$5" "$verdict" "${7:+(min-max ${7})}")")
 }
 
 # Google Benchmark: "name,iterations,real_time,cpu_time,time_unit,...,counters"
@@ -45,8 +49,11 @@ done < <(bench frontend_bench)
 while read -r name cpu unit _; do
     row "article load and render (longest article)" "$(awk -v t="$cpu" 'BEGIN { printf "%.3f", t / 1000 }')" ms "<=" 1
 done < <(bench reader_benchmarks)
+mixing_ms=""
 while read -r name cpu unit _; do
     row "mixing 1 s of 44.1 kHz: ${name#one_second_of_music/}" "$(printf '%.2f' "$cpu")" ms "<" 10
+    # The tune the idle run below plays, on the card it configures.
+    [ "$name" = one_second_of_music/sound_blaster_16_44k ] && mixing_ms=$cpu
 done < <(bench music_bench)
 while read -r name cpu unit kib; do
     tune=${name#load_and_release/}
@@ -54,19 +61,40 @@ while read -r name cpu unit kib; do
     row "tune load and release: $tune" "$(printf '%.3f' "$cpu")" ms "<=" 5
 done < <(bench dos_heap_bench)
 
-# Start-up: from exec to the main menu waiting for its first key (the empty
-# key script then stops the run at once), on virtual time.
+# A headless start: the CPU (all threads, perf's task-clock or else
+# /usr/bin/time's 10 ms steps) of `zine --headless --keys ''`, 20 runs.
 mkdir -p "$work/startup"
 cp "$build"/magazine/* "$work/startup/"
 rm -f "$work/startup/SOUND.CFG"  # the build's default: start-up is measured without music
-times=()
-for i in 1 2 3 4 5; do
-    t0=$(date +%s%N)
-    (cd "$work/startup" && "$build/bin/zine" --headless --keys '' > /dev/null 2>&1 || true)
-    times+=($((($(date +%s%N) - t0) / 1000000)))
-done
-startup=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p)
-row "start-up to the main menu's first frame" "$startup" ms "<=" 250
+cpu_ms() {
+    if perf stat -x, -e task-clock true > /dev/null 2>&1; then
+        perf stat -x, -e task-clock "$@" 2>&1 > /dev/null | awk -F, '/task-clock/ { print $1 }'
+    else
+        /usr/bin/time -f '%U %S' "$@" 2>&1 > /dev/null | tail -n 1 | awk '{ print ($1 + $2) * 1000 }'
+    fi
+}
+spread() {  # spread < numbers: "median min-max"
+    sort -n | awk '{ a[NR] = $1 } END { if (NR) printf "%.2f %.2f-%.2f\n", a[int((NR + 1) / 2)], a[1], a[NR] }'
+}
+read -r median range < <(for _ in $(seq 20); do (cd "$work/startup" && cpu_ms "$build/bin/zine" --headless --keys '') || true; done | spread)
+row "headless start, CPU (zine --headless --keys '')" "$median" ms "<=" 15 "" "$range"
+
+# The window under Xvfb: exec to the first picture, and scrolling.
+declare -A window_figure
+while read -r name low median high _; do
+    window_figure[$name]="$median $low-$high"
+done < <(benchmarks_dir=$(dirname "$0") && "$benchmarks_dir/frontend/window_figures.sh" "$build" 10 10 3)
+if [ -n "${window_figure[first_picture]:-}" ]; then
+    read -r median range <<< "${window_figure[first_picture]}"
+    row "exec to the first picture in the window" "$median" ms "<=" 150 "" "$range"
+    read -r median range <<< "${window_figure[scroll_cpu]}"
+    row "scrolling an article, window 1440x1080" "$median" "% core" "<=" 5 "" "$range"
+    read -r median range <<< "${window_figure[scroll_xserver]}"
+    row "  the X server meanwhile" "$median" "% core" "<=" 100 "" "$range"
+else
+    row "exec to the first picture in the window" - ms "<=" 150 "no Xvfb or xdotool"
+    row "scrolling an article, window 1440x1080" - "% core" "<=" 5 "no Xvfb or xdotool"
+fi
 
 # Whole process: CPU time of all threads (schedstat, ns) over SECONDS after
 # 6 s for start-up, fade-in and marquee.
@@ -109,8 +137,14 @@ share() {  # share KEY: percent of one core
     awk -v d="$((after - ${before[$1]}))" -v s="$seconds" 'BEGIN { printf "%.2f", d / 1e9 / s * 100 }'
 }
 if [ -n "${idle_pid[window]:-}" ]; then
-    row "window idle on the main menu (${seconds} s)" "$(share window)" "% core" "<=" 2
-    row "window idle with music (${seconds} s)" "$(share window_music)" "% core" "<=" 3
+    row "window idle on the main menu (${seconds} s)" "$(share window)" "% core" "<=" 0.2
+    music_share=$(share window_music)
+    row "window idle with music (${seconds} s)" "$music_share" "% core" "<=" 3
+    if [ -n "$mixing_ms" ]; then
+        # Mixing costs mixing_ms of CPU a second, mixing_ms / 10 % of a core.
+        row "  as a multiple of the mixing itself ($(printf '%.2f' "$(awk -v m="$mixing_ms" 'BEGIN { print m / 10 }')") %)" \
+            "$(awk -v i="$music_share" -v m="$mixing_ms" 'BEGIN { printf "%.1f", i / (m / 10) }')" x "<=" 3
+    fi
 else
     row "window idle on the main menu" - "% core" "<=" 2 "no Xvfb"
     row "window idle with music" - "% core" "<=" 3 "no Xvfb"

@@ -40,6 +40,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")"
 mkdir -p "$work/mag"
 cp "$build"/magazine/* "$work/mag/"
+rm -f "$work/mag/SOUND.CFG"  # the build's default: measured without music, as the issue's figures
 
 # Exec to the first picture.
 for _ in $(seq "$runs"); do
