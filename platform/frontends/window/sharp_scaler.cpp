@@ -7,8 +7,9 @@
 
 namespace {
 // a + (b - a) * weight / 256 for each byte of a row of pixels, written so the
-// compiler can turn it into vector code.
-void blend_row(const std::uint32_t* a, const std::uint32_t* b, int weight, std::uint32_t* out, int n) {
+// compiler can turn it into vector code (twice as wide where AVX2 is there).
+__attribute__((target_clones("avx2", "default"))) void blend_row(const std::uint32_t* a, const std::uint32_t* b,
+                                                                 int weight, std::uint32_t* out, int n) {
     if (weight == 0 || a == b) {
         std::memcpy(out, a, std::size_t(n) * 4);
         return;
@@ -66,7 +67,8 @@ void SharpScaler::set_layout(const WindowLayout& layout) {
     columns_ = taps(layout.picture.w, layout.stage_w, scan_width);
     columns_repeat_ = layout.picture.w == 2 * scan_width && layout.stage_w == layout.picture.w ? 2 : 0;
     rows_ = taps(layout.picture.h, layout.stage_h, scan_height);
-    widened_.assign(std::size_t(scan_height) * std::size_t(std::max(layout.picture.w, 0)), 0);
+    // Written before it is read: the first scale() widens every row.
+    widened_.reset(new std::uint32_t[std::size_t(scan_height) * std::size_t(std::max(layout.picture.w, 0))]);
     valid_ = false;
 }
 
@@ -75,28 +77,28 @@ const std::vector<RowSpan>& SharpScaler::scale(const std::uint32_t* picture, std
     const int w = layout_.picture.w;
     if (w <= 0 || layout_.picture.h <= 0) return spans_;
     const std::size_t picture_size = std::size_t(scan_width) * scan_height;
-    if (previous_.size() != picture_size) {
-        previous_.assign(picture_size, 0);
+    if (!previous_) {
+        previous_.reset(new std::uint32_t[picture_size]);  // filled by this call
         valid_ = false;
     }
     row_changed_.assign(scan_height, 0);
     bool any = false;
     for (int r = 0; r < scan_height; ++r) {
         const std::uint32_t* src = picture + std::size_t(r) * scan_width;
-        std::uint32_t* old = previous_.data() + std::size_t(r) * scan_width;
+        std::uint32_t* old = previous_.get() + std::size_t(r) * scan_width;
         if (valid_ && std::memcmp(src, old, scan_width * 4) == 0) continue;
         if (src != old) std::memcpy(old, src, scan_width * 4);
         row_changed_[std::size_t(r)] = 1;
         any = true;
-        widen_row(src, widened_.data() + std::size_t(r) * std::size_t(w));
+        widen_row(src, widened_.get() + std::size_t(r) * std::size_t(w));
     }
     valid_ = true;
     if (!any) return spans_;
     for (int y = 0; y < layout_.picture.h; ++y) {
         const Tap& t = rows_[std::size_t(y)];
         if (!row_changed_[std::size_t(t.a)] && !(t.weight && row_changed_[std::size_t(t.b)])) continue;
-        const std::uint32_t* a = widened_.data() + std::size_t(t.a) * std::size_t(w);
-        const std::uint32_t* b = widened_.data() + std::size_t(t.b) * std::size_t(w);
+        const std::uint32_t* a = widened_.get() + std::size_t(t.a) * std::size_t(w);
+        const std::uint32_t* b = widened_.get() + std::size_t(t.b) * std::size_t(w);
         const int out_y = layout_.picture.y + y;
         blend_row(a, b, t.weight, out + std::size_t(out_y) * std::size_t(pitch) + layout_.picture.x, w);
         if (!spans_.empty() && spans_.back().end == out_y)

@@ -6,6 +6,7 @@
 // picture that did not change since the last call cost a comparison and
 // nothing more; only output rows that depend on a changed row are written.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "frontends/window/window_layout.h"
@@ -26,7 +27,7 @@ public:
     // (merged into spans, top to bottom; none when nothing changed).
     const std::vector<RowSpan>& scale(const std::uint32_t* picture, std::uint32_t* out, int pitch);
     // The picture last scaled (to draw it anew after invalidate()).
-    const std::uint32_t* last_picture() const { return previous_.data(); }
+    const std::uint32_t* last_picture() const { return previous_.get(); }
 
 private:
     // One output pixel (or row) from two source pixels (rows) `a` and `b`,
@@ -41,10 +42,10 @@ private:
 
     WindowLayout layout_;
     std::vector<Tap> columns_, rows_;
-    int columns_repeat_ = 0;                 // 2: each column is simply doubled
-    std::vector<std::uint32_t> previous_;    // the picture last scaled
-    std::vector<std::uint32_t> widened_;     // each picture row scaled across
-    std::vector<std::uint8_t> row_changed_;  // per picture row, this call
+    int columns_repeat_ = 0;                     // 2: each column is simply doubled
+    std::unique_ptr<std::uint32_t[]> previous_;  // the picture last scaled
+    std::unique_ptr<std::uint32_t[]> widened_;   // each picture row scaled across
+    std::vector<std::uint8_t> row_changed_;      // per picture row, this call
     std::vector<RowSpan> spans_;
     bool valid_ = false;
 };

@@ -15,6 +15,12 @@ public:
 
     void redraw() override {
         if (!have_picture_) return;
+        // Exposed but the same size: the surface still holds the picture.
+        SDL_Surface* s = surface();
+        if (s && s->w == w_ && s->h == h_) {
+            SDL_UpdateWindowSurface(window_);
+            return;
+        }
         whole_ = true;
         draw(scaler_.last_picture());
     }
@@ -58,8 +64,7 @@ private:
         auto* pixels = static_cast<std::uint32_t*>(s->pixels);
         const int pitch = s->pitch / 4;
         if (whole_) {
-            // The bars around the picture, and every row of it.
-            for (int y = 0; y < h_; ++y) std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), w_, 0u);
+            clear_bars(pixels, pitch);
             scaler_.invalidate();
         }
         const std::vector<RowSpan>& spans = scaler_.scale(picture, pixels, pitch);
@@ -74,6 +79,20 @@ private:
         rects_.clear();
         for (const RowSpan& r : spans) rects_.push_back({0, r.first, w_, r.end - r.first});
         SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+    }
+
+    // Black around the picture (the scaler fills the picture itself).
+    void clear_bars(std::uint32_t* pixels, int pitch) const {
+        const PixelRect p = window_layout(w_, h_, square_).picture;
+        for (int y = 0; y < h_; ++y) {
+            std::uint32_t* row = pixels + std::size_t(y) * std::size_t(pitch);
+            if (y < p.y || y >= p.y + p.h) {
+                std::fill_n(row, w_, 0u);
+            } else {
+                std::fill_n(row, p.x, 0u);
+                std::fill_n(row + p.x + p.w, w_ - p.x - p.w, 0u);
+            }
+        }
     }
 
     SDL_Window* window_;
