@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -201,14 +202,24 @@ TEST_F(AnsiCorpusTest, DrawsTheSameCellsAsAnsilove) {
     ASSERT_EQ(font.glyphs[' '], (std::array<std::uint16_t, cell_h>{}));
     ASSERT_NE(font.glyphs['A'], (std::array<std::uint16_t, cell_h>{}));
 
-    for (const ManifestEntry& e : read_manifest(corpus())) {
+    // ansilove's pictures are drawn side by side first: one after another
+    // they make this the longest test of the suite.
+    const std::vector<ManifestEntry> entries = read_manifest(corpus());
+    std::vector<std::future<bool>> drawn;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        drawn.push_back(std::async(std::launch::async, [&, i] {
+            return ansilove_draw(corpus() / entries[i].file,
+                                 fs::path(dir.path()) / ("art-" + std::to_string(i) + ".png"));
+        }));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ManifestEntry& e = entries[i];
         load_file(e.file);
         // ansilove draws the whole file; only the page that we drew counts.
         // On row 204 the loader stops after the row's first token by design.
         int rows = e.reference == "same-to-204" ? 203 : ansi.highest_row;
         Picture pic;
-        fs::path png = fs::path(dir.path()) / "art.png";
-        ASSERT_TRUE(ansilove_draw(corpus() / e.file, png) && read_png(png, pic)) << e.file;
+        fs::path png = fs::path(dir.path()) / ("art-" + std::to_string(i) + ".png");
+        ASSERT_TRUE(drawn[i].get() && read_png(png, pic)) << e.file;
         rows = std::min(rows, pic.height / cell_h);
         std::string first;
         int blinking = 0;
