@@ -21,6 +21,11 @@ __attribute__((target_clones("avx2", "default"))) void blend_row(const std::uint
     for (int i = 0; i < n * 4; ++i) po[i] = std::uint8_t((pa[i] * wa + pb[i] * wb) >> 8);
 }
 
+// Each pixel of a picture row twice.
+__attribute__((target_clones("avx2", "default"))) void double_row(const std::uint32_t* src, std::uint32_t* out) {
+    for (int i = 0; i < scan_width; ++i) out[2 * i] = out[2 * i + 1] = src[i];
+}
+
 std::uint32_t blend_pixel(std::uint32_t a, std::uint32_t b, int weight) {
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -52,10 +57,6 @@ std::vector<SharpScaler::Tap> SharpScaler::taps(int out_n, int stage_n, int sour
 }
 
 void SharpScaler::widen_row(const std::uint32_t* src, std::uint32_t* wide) const {
-    if (columns_repeat_ == 2) {  // the usual case, twice across: worth its own loop
-        for (int i = 0; i < scan_width; ++i) wide[2 * i] = wide[2 * i + 1] = src[i];
-        return;
-    }
     for (std::size_t x = 0; x < columns_.size(); ++x) {
         const Tap& t = columns_[x];
         wide[x] = t.weight == 0 ? src[t.a] : blend_pixel(src[t.a], src[t.b], t.weight);
@@ -65,10 +66,12 @@ void SharpScaler::widen_row(const std::uint32_t* src, std::uint32_t* wide) const
 void SharpScaler::set_layout(const WindowLayout& layout) {
     layout_ = layout;
     columns_ = taps(layout.picture.w, layout.stage_w, scan_width);
-    columns_repeat_ = layout.picture.w == 2 * scan_width && layout.stage_w == layout.picture.w ? 2 : 0;
+    doubled_across_ = layout.picture.w == 2 * scan_width && layout.stage_w == layout.picture.w;
     rows_ = taps(layout.picture.h, layout.stage_h, scan_height);
     // Written before it is read: the first scale() widens every row.
-    widened_.reset(new std::uint32_t[std::size_t(scan_height) * std::size_t(std::max(layout.picture.w, 0))]);
+    widened_.reset(doubled_across_
+                       ? nullptr
+                       : new std::uint32_t[std::size_t(scan_height) * std::size_t(std::max(layout.picture.w, 0))]);
     valid_ = false;
 }
 
@@ -90,17 +93,29 @@ const std::vector<RowSpan>& SharpScaler::scale(const std::uint32_t* picture, std
         if (src != old) std::memcpy(old, src, scan_width * 4);
         row_changed_[std::size_t(r)] = 1;
         any = true;
-        widen_row(src, widened_.get() + std::size_t(r) * std::size_t(w));
+        if (!doubled_across_) widen_row(src, widened_.get() + std::size_t(r) * std::size_t(w));
     }
     valid_ = true;
     if (!any) return spans_;
     for (int y = 0; y < layout_.picture.h; ++y) {
         const Tap& t = rows_[std::size_t(y)];
         if (!row_changed_[std::size_t(t.a)] && !(t.weight && row_changed_[std::size_t(t.b)])) continue;
-        const std::uint32_t* a = widened_.get() + std::size_t(t.a) * std::size_t(w);
-        const std::uint32_t* b = widened_.get() + std::size_t(t.b) * std::size_t(w);
         const int out_y = layout_.picture.y + y;
-        blend_row(a, b, t.weight, out + std::size_t(out_y) * std::size_t(pitch) + layout_.picture.x, w);
+        std::uint32_t* row = out + std::size_t(out_y) * std::size_t(pitch) + layout_.picture.x;
+        if (doubled_across_) {
+            // Blended at the picture's width, then each pixel doubled.
+            const std::uint32_t* a = previous_.get() + std::size_t(t.a) * scan_width;
+            const std::uint32_t* b = previous_.get() + std::size_t(t.b) * scan_width;
+            if (t.weight != 0) {
+                blend_row(a, b, t.weight, blended_, scan_width);
+                a = blended_;
+            }
+            double_row(a, row);
+        } else {
+            const std::uint32_t* a = widened_.get() + std::size_t(t.a) * std::size_t(w);
+            const std::uint32_t* b = widened_.get() + std::size_t(t.b) * std::size_t(w);
+            blend_row(a, b, t.weight, row, w);
+        }
         if (!spans_.empty() && spans_.back().end == out_y)
             spans_.back().end = out_y + 1;
         else

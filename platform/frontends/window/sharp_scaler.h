@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontends/window/window_layout.h"
+#include "video/scanout.h"
 
 struct RowSpan {
     int first = 0, end = 0;  // output rows [first, end) of the window
@@ -42,7 +43,10 @@ private:
 
     WindowLayout layout_;
     std::vector<Tap> columns_, rows_;
-    int columns_repeat_ = 0;                     // 2: each column is simply doubled
+    // Twice across exactly (the usual window): rows are blended at the
+    // picture's width and then doubled, and widened_ is not used.
+    bool doubled_across_ = false;
+    std::uint32_t blended_[scan_width];
     std::unique_ptr<std::uint32_t[]> previous_;  // the picture last scaled
     std::unique_ptr<std::uint32_t[]> widened_;   // each picture row scaled across
     std::vector<std::uint8_t> row_changed_;      // per picture row, this call
