@@ -244,13 +244,15 @@ private:
     }
 
     // For measuring start-up: with ZINE_FIRST_PICTURE_STAMP set, the wall
-    // clock time at which the first picture was handed to the display goes
-    // to standard error.
+    // clock time at which the first picture was handed to the display, and
+    // the CPU time spent until then, go to standard error.
     static void note_first_picture() {
         if (!std::getenv("ZINE_FIRST_PICTURE_STAMP")) return;
-        timespec now{};
+        timespec now{}, cpu{};
         clock_gettime(CLOCK_REALTIME, &now);
-        std::fprintf(stderr, "first picture at %lld%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::fprintf(stderr, "first picture at %lld%09ld after %lld%09ld ns of CPU\n", static_cast<long long>(now.tv_sec),
+                     now.tv_nsec, static_cast<long long>(cpu.tv_sec), cpu.tv_nsec);
     }
 
     void close() {
