@@ -87,6 +87,8 @@ done < <(benchmarks_dir=$(dirname "$0") && "$benchmarks_dir/frontend/window_figu
 if [ -n "${window_figure[first_picture]:-}" ]; then
     read -r median range <<< "${window_figure[first_picture]}"
     row "exec to the first picture in the window" "$median" ms "<=" 150 "" "$range"
+    read -r median range <<< "${window_figure[first_picture_cpu]}"
+    row "  CPU spent until then" "$median" ms "<=" 150 "" "$range"
     read -r median range <<< "${window_figure[scroll_cpu]}"
     row "scrolling an article, window 1440x1080" "$median" "% core" "<=" 5 "" "$range"
     read -r median range <<< "${window_figure[scroll_xserver]}"

@@ -5,6 +5,8 @@
 #   first_picture   exec to the first picture in the window (the title
 #                   line), RUNS runs; the window stamps the moment it hands
 #                   the picture to the display (ZINE_FIRST_PICTURE_STAMP)
+#   first_picture_cpu  the CPU zine spent until then (on a busy machine
+#                   the wall time above waits for the CPU as well)
 #   scroll_cpu      CPU of zine while the scene quotes (60 rows) scroll
 #                   without a pause (Down or Up pressed 10 times a second
 #                   keeps them moving, 2.5 s each way), in % of one core
@@ -43,6 +45,7 @@ cp "$build"/magazine/* "$work/mag/"
 rm -f "$work/mag/SOUND.CFG"  # the build's default: measured without music, as the figures
 
 # Exec to the first picture.
+: > "$work/cpu"
 for _ in $(seq "$runs"); do
     t0=$(date +%s%N)
     (cd "$work/mag" && ZINE_FIRST_PICTURE_STAMP=1 exec "$zine" --window 2> "$work/stamp" > /dev/null) &
@@ -52,8 +55,10 @@ for _ in $(seq "$runs"); do
     wait "$zine_pid" 2> /dev/null || true
     zine_pid=""
     t1=$(awk '/first picture at/ { print $4 }' "$work/stamp")
+    awk '/first picture at/ { print $6 / 1e6 }' "$work/stamp" >> "$work/cpu"
     if [ -n "$t1" ]; then echo $(((t1 - t0) / 1000000)); fi
 done | summary first_picture ms
+summary first_picture_cpu ms < "$work/cpu"
 
 # Scrolling: the articles screen, its fourth entry, then Down and Up.
 way_down=$(printf 'Down %.0s' $(seq 25)) way_up=$(printf 'Up %.0s' $(seq 25))
