@@ -251,8 +251,8 @@ private:
         timespec now{}, cpu{};
         clock_gettime(CLOCK_REALTIME, &now);
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        std::fprintf(stderr, "first picture at %lld%09ld after %lld%09ld ns of CPU\n", static_cast<long long>(now.tv_sec),
-                     now.tv_nsec, static_cast<long long>(cpu.tv_sec), cpu.tv_nsec);
+        std::fprintf(stderr, "first picture at %lld%09ld after %lld%09ld ns of CPU\n",
+                     static_cast<long long>(now.tv_sec), now.tv_nsec, static_cast<long long>(cpu.tv_sec), cpu.tv_nsec);
     }
 
     void close() {
