@@ -6,15 +6,17 @@
 #include <climits>
 
 namespace {
-// The module lies beside the program (or, for a program of the build tree
-// outside bin/, where the build put it).
+// The module lies beside the program in the build tree, in lib/moonquill/
+// next to bin/ once installed, or (for a program of the build tree outside
+// bin/) where the build put it.
 std::string module_path() {
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {
-        std::string path(self, std::size_t(n));
-        path = path.substr(0, path.find_last_of('/') + 1) + ZINE_SDL_MODULE_NAME;
-        if (access(path.c_str(), R_OK) == 0) return path;
+        std::string dir(self, std::size_t(n));
+        dir = dir.substr(0, dir.find_last_of('/') + 1);
+        for (const std::string& path : {dir + ZINE_SDL_MODULE_NAME, dir + ZINE_SDL_MODULE_INSTALLED})
+            if (access(path.c_str(), R_OK) == 0) return path;
     }
     return ZINE_SDL_MODULE_BUILT;
 }
