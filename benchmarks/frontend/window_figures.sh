@@ -70,7 +70,7 @@ for _ in $(seq "$rounds"); do
     zine_pid=$!
     window=""
     for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name '^zine$' 2> /dev/null | head -n 1) && [ -n "$window" ] && break
+        window=$(xdotool search --onlyvisible --name '^MoonQuill issue #3$' 2> /dev/null | head -n 1) && [ -n "$window" ] && break
         sleep 0.1
     done
     xdotool windowfocus --sync "$window" 2> /dev/null || true
