@@ -18,6 +18,7 @@
 #include "fuzz/fuzz_support.h"
 #include "zine/reader/ansi_renderer.h"
 #include "zine/reader/article_library.h"
+#include "zine/zine_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Machine& m = fuzz_machine();
@@ -36,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Each article starts from what the viewer leaves: a fresh parser, the
     // page and the cursor wherever the last one put them.
-    ansi.state = AnsiParserState::normal;
-    ansi.parameters.clear();
+    zine().ansi.state = AnsiParserState::normal;
+    zine().ansi.parameters.clear();
     constexpr std::size_t page_end = std::size_t(ansi_page_rows) * ansi_page_columns * 2;
     std::fill(m.text.bytes.begin() + page_end, m.text.bytes.end(), std::uint8_t(0xA5));
     try {

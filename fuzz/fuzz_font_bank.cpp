@@ -13,6 +13,7 @@
 #include "console/runtime.h"
 #include "fuzz/fuzz_support.h"
 #include "zine/reader/font_bank.h"
+#include "zine/zine_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Machine& m = fuzz_machine();
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint16_t font : {0, 5, 6, int(size % 11)}) {
         m.chargen.block0 = builtin;
         const auto& before = builtin;
-        current_font = font;
+        zine().current_font = font;
         try {
             load_font();
         } catch (const RuntimeError&) {

@@ -17,6 +17,7 @@
 #include "soundkit/module_image.h"
 #include "soundkit/sound_kit.h"
 #include "zine/music/module_loader.h"
+#include "zine/zine_state.h"
 
 namespace {
 constexpr const char* module_file = "mq-03.001";
@@ -60,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     write_input_file(module_file, data, size);
     fuzz_check(!kit_init(card_for(size)), "the kit starts on a card that answers");
-    last_load_error = 0;
+    zine().last_load_error = 0;
     MusicModule* module = load_module(module_file, 0);
     fuzz_check(m.files.open_count() == 0, "the loader closes its file");
     if (!module) {
-        fuzz_check(last_load_error >= 1 && last_load_error <= 5, "a failed load names its reason");
+        fuzz_check(zine().last_load_error >= 1 && zine().last_load_error <= 5, "a failed load names its reason");
         fuzz_check(m.heap.used_bytes() == heap_before, "a failed load gives back all it took");
         kit_done();
         return 0;

@@ -13,7 +13,6 @@
 
 #include "console/runtime.h"
 #include "fuzz/fuzz_support.h"
-#include "zine/shell/issue_state.h"
 #include "zine/shell/settings.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "console/console.h"
+#include "zine/zine_state.h"
 
 namespace {
 std::string scratch;
@@ -33,6 +34,7 @@ Machine& fuzz_machine() {
         std::atexit(remove_scratch);
         auto* m = new Machine(false);
         attach_machine(m);
+        attach_zine_state(new ZineState);
         console_init();
         return m;
     }();

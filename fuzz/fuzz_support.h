@@ -1,6 +1,6 @@
 #pragma once
 // What every fuzz target shares: one emulated machine per process on virtual
-// time, attached for the console services, working in a scratch directory of
+// time, attached for the console services with a magazine state, working in a scratch directory of
 // its own (DOS names resolve in the current directory), and the input written
 // to the file that the reader under test opens.
 #include <cstddef>

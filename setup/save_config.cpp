@@ -8,29 +8,27 @@
 // first, and a name taken again in between fails the save.
 #include "setup/save_config.h"
 
-#include "pc/machine.h"
+#include "console/dos_services.h"
 
 namespace {
 bool may_replace_config() {
-    DosFiles& files = pc().files;
-    DosResult probe = files.open(sound_config_file_name, DosOpenMode::write);
+    DosResult probe = dos_open(sound_config_file_name, DosOpenMode::write);
     if (probe.ok()) {
-        files.close(int(probe.value));
+        dos_close(int(probe.value));
         return true;
     }
     return probe.error == dos_error::file_not_found;
 }
 
 bool write_temp_file(const std::uint8_t (&bytes)[sound_config_bytes]) {
-    DosFiles& files = pc().files;
-    files.remove(sound_config_temp_name);
-    DosResult created = files.create_new(sound_config_temp_name);
+    dos_remove(sound_config_temp_name);
+    DosResult created = dos_create_new(sound_config_temp_name);
     if (!created.ok()) return false;
     int handle = int(created.value);
-    DosResult written = files.write(handle, bytes, sound_config_bytes);
+    DosResult written = dos_write(handle, bytes, sound_config_bytes);
     bool complete = written.ok() && written.value == std::uint32_t(sound_config_bytes);
-    bool committed = complete && files.commit(handle).ok();
-    DosResult closed = files.close(handle);
+    bool committed = complete && dos_commit(handle).ok();
+    DosResult closed = dos_close(handle);
     return committed && closed.ok();
 }
 }  // namespace
@@ -39,8 +37,7 @@ bool save_sound_config(const SoundCardConfig& config) {
     if (!may_replace_config()) return false;
     std::uint8_t bytes[sound_config_bytes];
     encode_sound_config(config, bytes);
-    DosFiles& files = pc().files;
-    if (write_temp_file(bytes) && files.rename(sound_config_temp_name, sound_config_file_name)) return true;
-    files.remove(sound_config_temp_name);
+    if (write_temp_file(bytes) && dos_rename(sound_config_temp_name, sound_config_file_name)) return true;
+    dos_remove(sound_config_temp_name);
     return false;
 }

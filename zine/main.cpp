@@ -1,9 +1,16 @@
 #include "host/program.h"
 #include "zine/shell/issue_export.h"
 #include "zine/shell/main_sequence.h"
+#include "zine/zine_state.h"
 
 int main(int argc, char** argv) {
-    const ProgramInfo zine{ProgramInfo::zine, "zine", "MoonQuill issue #3",
+    const ProgramInfo info{ProgramInfo::zine, "zine", "MoonQuill issue #3",
                            "Read MoonQuill issue #3, a disk magazine in 80-column colour text mode."};
-    return run_program(zine, argc, argv, zine_main, export_issue);
+    // The state outlives the run's body: the safe stop after a runtime error
+    // or a stop request still reads the timer service's state.
+    ZineState state;
+    attach_zine_state(&state);
+    const int code = run_program(info, argc, argv, zine_main, export_issue);
+    attach_zine_state(nullptr);
+    return code;
 }

@@ -10,6 +10,7 @@
 #include "pc/machine.h"
 #include "soundkit/sound_kit.h"
 #include "zine/music/module_loader.h"
+#include "zine/zine_state.h"
 
 namespace {
 void one_second_of_music(benchmark::State& state, int card_type, const char* tune) {
@@ -18,7 +19,9 @@ void one_second_of_music(benchmark::State& state, int card_type, const char* tun
         return;
     }
     Machine machine;
+    ZineState zine_state;
     attach_machine(&machine);
+    attach_zine_state(&zine_state);
     set_memory_policy_report();
     MachineTimeOutput output;
     machine.audio = &output;
@@ -42,6 +45,7 @@ void one_second_of_music(benchmark::State& state, int card_type, const char* tun
     }
     kit_done();
     machine.audio = nullptr;
+    attach_zine_state(nullptr);
     attach_machine(nullptr);
 }
 }  // namespace

@@ -9,13 +9,16 @@
 #include "pc/machine.h"
 #include "zine/reader/ansi_renderer.h"
 #include "zine/reader/article_library.h"
+#include "zine/zine_state.h"
 
 namespace {
 
 void load_longest_article(benchmark::State& state) {
     std::filesystem::current_path(MAGAZINE_DIR);
     Machine machine;
+    ZineState zine_state;
     attach_machine(&machine);
+    attach_zine_state(&zine_state);
     console_init();
     ansi_init();
     const ArticleRef nofrills{
@@ -26,7 +29,8 @@ void load_longest_article(benchmark::State& state) {
         load_article(nofrills);
         benchmark::DoNotOptimize(machine.text.bytes.data());
     }
-    if (ansi.highest_row != 204) state.SkipWithError("the article did not reach row 204");
+    if (zine_state.ansi.highest_row != 204) state.SkipWithError("the article did not reach row 204");
+    attach_zine_state(nullptr);
     attach_machine(nullptr);
 }
 BENCHMARK(load_longest_article)->Unit(benchmark::kMicrosecond);

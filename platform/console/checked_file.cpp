@@ -1,41 +1,41 @@
 #include "console/checked_file.h"
 
+#include "console/dos_services.h"
 #include "console/runtime.h"
-#include "pc/machine.h"
 
 CheckedFile checked_open(const std::string& name, DosOpenMode mode, here where) {
-    DosResult r = pc().files.open(name, mode);
+    DosResult r = dos_open(name, mode);
     if (!r.ok()) runtime_error(r.error, where);
     return CheckedFile{int(r.value)};
 }
 
 std::uint8_t checked_read_byte(CheckedFile& f, here where) {
     std::uint8_t b = 0;
-    DosResult r = pc().files.read(f.handle, &b, 1);
+    DosResult r = dos_read(f.handle, &b, 1);
     if (!r.ok()) runtime_error(r.error, where);
     if (r.value != 1) runtime_error(io_error::read_past_end, where);
     return b;
 }
 
 std::uint32_t checked_read(CheckedFile& f, void* buffer, std::uint32_t count, here where) {
-    DosResult r = pc().files.read(f.handle, buffer, count);
+    DosResult r = dos_read(f.handle, buffer, count);
     if (!r.ok()) runtime_error(r.error, where);
     return r.value;
 }
 
 void checked_write_byte(CheckedFile& f, std::uint8_t b, here where) {
-    DosResult r = pc().files.write(f.handle, &b, 1);
+    DosResult r = dos_write(f.handle, &b, 1);
     if (!r.ok()) runtime_error(r.error, where);
     if (r.value != 1) runtime_error(io_error::disk_write, where);
 }
 
 void checked_seek(CheckedFile& f, std::uint32_t position, here where) {
-    DosResult r = pc().files.seek(f.handle, std::int32_t(position), DosSeek::set);
+    DosResult r = dos_seek(f.handle, std::int32_t(position), DosSeek::set);
     if (!r.ok()) runtime_error(r.error, where);
 }
 
 void checked_close(CheckedFile& f, here where) {
-    DosResult r = pc().files.close(f.handle);
+    DosResult r = dos_close(f.handle);
     f.handle = -1;
     if (!r.ok()) runtime_error(r.error, where);
 }

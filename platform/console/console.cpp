@@ -3,12 +3,7 @@
 #include "pc/machine.h"
 
 namespace {
-struct ConsoleState {
-    std::uint8_t attribute = 0x07;
-    int pending_scan = -1;  // second half of an extended key
-};
-ConsoleState console;
-
+ProgramMemory& program() { return pc().program; }
 constexpr int screen_rows = 25;
 
 std::uint8_t* cell(int col0, int row0) { return &pc().text.bytes[std::size_t((row0 * text_columns + col0) * 2)]; }
@@ -18,22 +13,22 @@ void scroll_up() {
     std::copy(bytes.begin() + text_columns * 2, bytes.begin() + text_columns * 2 * screen_rows, bytes.begin());
     for (int c = 0; c < text_columns; ++c) {
         cell(c, screen_rows - 1)[0] = ' ';
-        cell(c, screen_rows - 1)[1] = console.attribute;
+        cell(c, screen_rows - 1)[1] = program().text_attribute;
     }
 }
 }  // namespace
 
 void console_init() {
     const auto& v = pc().bios_video;
-    console.attribute = cell(v.cursor_column, v.cursor_row)[1] & 0x7F;
-    console.pending_scan = -1;
+    program().text_attribute = cell(v.cursor_column, v.cursor_row)[1] & 0x7F;
+    program().pending_scan = -1;
 }
 
 void clear_screen() {
     for (int r = 0; r < screen_rows; ++r)
         for (int c = 0; c < text_columns; ++c) {
             cell(c, r)[0] = ' ';
-            cell(c, r)[1] = console.attribute;
+            cell(c, r)[1] = program().text_attribute;
         }
     pc().bios_set_cursor_position(0, 0);
 }
@@ -42,7 +37,7 @@ void clear_to_line_end() {
     const auto& v = pc().bios_video;
     for (int c = v.cursor_column; c < text_columns; ++c) {
         cell(c, v.cursor_row)[0] = ' ';
-        cell(c, v.cursor_row)[1] = console.attribute;
+        cell(c, v.cursor_row)[1] = program().text_attribute;
     }
 }
 
@@ -54,14 +49,16 @@ void move_cursor(int x, int y) {
 int cursor_x() { return pc().bios_video.cursor_column + 1; }
 int cursor_y() { return pc().bios_video.cursor_row + 1; }
 
-std::uint8_t text_attribute() { return console.attribute; }
-void set_text_attribute(std::uint8_t a) { console.attribute = a; }
+std::uint8_t text_attribute() { return program().text_attribute; }
+void set_text_attribute(std::uint8_t a) { program().text_attribute = a; }
 void set_text_colour(int k) {
-    console.attribute = std::uint8_t((console.attribute & 0x70) | (k & 0x0F) | (k >= 16 ? 0x80 : 0));
+    program().text_attribute = std::uint8_t((program().text_attribute & 0x70) | (k & 0x0F) | (k >= 16 ? 0x80 : 0));
 }
-void set_text_background(int k) { console.attribute = std::uint8_t((console.attribute & 0x8F) | ((k & 7) << 4)); }
-void set_high_intensity() { console.attribute |= 0x08; }
-void set_low_intensity() { console.attribute &= std::uint8_t(~0x08); }
+void set_text_background(int k) {
+    program().text_attribute = std::uint8_t((program().text_attribute & 0x8F) | ((k & 7) << 4));
+}
+void set_high_intensity() { program().text_attribute |= 0x08; }
+void set_low_intensity() { program().text_attribute &= std::uint8_t(~0x08); }
 
 void write_text(std::string_view s) {
     int col = pc().bios_video.cursor_column, row = pc().bios_video.cursor_row;
@@ -78,7 +75,7 @@ void write_text(std::string_view s) {
             next_row();
         } else {
             cell(col, row)[0] = ch;
-            cell(col, row)[1] = console.attribute;
+            cell(col, row)[1] = program().text_attribute;
             if (++col >= text_columns) {
                 col = 0;
                 next_row();
@@ -94,17 +91,17 @@ void write_line(std::string_view s) {
 }
 
 int read_key() {
-    if (console.pending_scan >= 0) {
-        int scan = console.pending_scan;
-        console.pending_scan = -1;
+    if (program().pending_scan >= 0) {
+        int scan = program().pending_scan;
+        program().pending_scan = -1;
         return scan;
     }
     KeyStroke k = pc().bios_read_key();
-    if (k.ascii == 0) console.pending_scan = k.scan;
+    if (k.ascii == 0) program().pending_scan = k.scan;
     return k.ascii;
 }
 
-bool key_pressed() { return console.pending_scan >= 0 || pc().bios_key_ready(); }
+bool key_pressed() { return program().pending_scan >= 0 || pc().bios_key_ready(); }
 
 int read_key_code() {
     int c = read_key();

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
-namespace {
-void (*safe_stop_routine)() = nullptr;
+#include "pc/machine.h"
 
+namespace {
 // The location names the failing operation's place in the source, stable
 // from build to build: the file's name folded to 16 bits, and the line.
 std::uint16_t fold(std::string_view file) {
@@ -29,11 +29,11 @@ std::string runtime_error_line(const RuntimeError& e) {
 
 void program_exit(int code) { throw ProgramExit{code}; }
 
-void set_safe_stop(void (*routine)()) { safe_stop_routine = routine; }
+void set_safe_stop(void (*routine)()) { pc().program.safe_stop = routine; }
 
 void run_safe_stop() {
-    if (auto r = safe_stop_routine) {
-        safe_stop_routine = nullptr;
+    if (auto r = pc().program.safe_stop) {
+        pc().program.safe_stop = nullptr;
         r();
     }
 }

@@ -9,6 +9,10 @@ constexpr std::size_t header = 16;
 std::size_t charged(std::size_t bytes) { return (bytes + 7) & ~std::size_t(7); }
 }  // namespace
 
+DosHeap::~DosHeap() {
+    for (std::uint8_t* raw : live_) std::free(raw);
+}
+
 void* DosHeap::allocate(std::size_t bytes) { return allocate_record(bytes, bytes); }
 
 void* DosHeap::allocate_record(std::size_t dos_bytes, std::size_t host_bytes) {
@@ -18,7 +22,7 @@ void* DosHeap::allocate_record(std::size_t dos_bytes, std::size_t host_bytes) {
     if (!raw) return nullptr;
     std::memcpy(raw, &cost, sizeof cost);
     used_ += cost;
-    ++blocks_;
+    live_.insert(raw);
     return raw + header;
 }
 
@@ -28,6 +32,6 @@ void DosHeap::release(void* p) {
     std::size_t cost;
     std::memcpy(&cost, raw, sizeof cost);
     used_ -= cost;
-    --blocks_;
+    live_.erase(raw);
     std::free(raw);
 }

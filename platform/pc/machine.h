@@ -20,6 +20,7 @@
 #include "pc/machine_host.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
+#include "pc/program_memory.h"
 #include "pc/rtc.h"
 #include "pc/speaker.h"
 #include "pc/text_memory.h"
@@ -61,6 +62,7 @@ public:
     MachineHost* host = nullptr;
     MachineAudio* audio = nullptr;  // the sound output, told as time passes
     int cpu_class = 386;            // 286 emulates a machine the programs refuse
+    ProgramMemory program;          // the running program's runtime variables
 
     // Port I/O.
     void out8(std::uint16_t port, std::uint8_t v);

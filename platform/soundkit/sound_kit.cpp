@@ -10,6 +10,7 @@
 #include "pc/machine.h"
 #include "soundkit/card_memory.h"
 #include "soundkit/card_renderer.h"
+#include "soundkit/kit_driver.h"
 #include "soundkit/module_image.h"
 #include "soundkit/sound_kit_state.h"
 
@@ -29,19 +30,18 @@ enum CardType {
     ultrasound = 5
 };
 
-struct Kit {
-    bool initialised = false;
-    bool playing = false;
-    int type = silent;
-    CardCharacter card;
-    std::uint8_t volume = 255;
-    std::uint16_t voices = 0;
-    std::uint8_t amplification = 0;
-    std::unique_ptr<CardMemory> card_memory;
-    std::unique_ptr<CardRenderer> renderer;
-};
-Kit kit;
-std::uint64_t polls = 0;  // over the whole run
+KitDriver* attached = nullptr;
+
+// The attached driver when it is initialised; every operation but kit_init
+// does nothing otherwise.
+KitDriver* open_kit() { return attached && attached->initialised ? attached : nullptr; }
+
+// Back to the state of a kit never initialised; the poll count runs on.
+void reset(KitDriver& kit) {
+    const std::uint64_t polls = kit.polls;
+    kit = KitDriver{};
+    kit.polls = polls;
+}
 
 // The foreground operations keep the timer interrupt out while they work.
 class InterruptsOff {
@@ -101,12 +101,15 @@ void convert_to_signed(InstrumentHeader& h) {
 }
 }  // namespace
 
+void kit_attach(KitDriver* driver) { attached = driver; }
+
 bool kit_init(const SoundCardConfig& config) {
     InterruptsOff off;
-    if (kit.initialised) return true;
+    if (!attached || attached->initialised) return true;
     const int type = config.card_type > ultrasound ? int(silent) : int(config.card_type);
     if (type != silent && (!audio_output() || !card_answers(config) || !audio_output()->usable())) return true;
-    kit = Kit{};
+    KitDriver& kit = *attached;
+    reset(kit);
     kit.type = type;
     kit.card = character_of(type, config.rate);
     if (type == ultrasound) kit.card_memory = std::make_unique<CardMemory>(gus_card_memory_bytes);
@@ -120,88 +123,97 @@ bool kit_init(const SoundCardConfig& config) {
 
 void kit_done() {
     InterruptsOff off;
-    if (!kit.initialised) return;
-    if (AudioOutput* out = audio_output(); out && kit.type != silent) out->drop_music();
-    kit = Kit{};
+    KitDriver* kit = open_kit();
+    if (!kit) return;
+    if (AudioOutput* out = audio_output(); out && kit->type != silent) out->drop_music();
+    reset(*kit);
 }
 
 std::uint16_t kit_sample_storage() {
-    if (!kit.initialised) return 0;
-    return kit.type >= sound_blaster && kit.type <= sound_blaster_16 ? 1 : 2;
+    const KitDriver* kit = open_kit();
+    if (!kit) return 0;
+    return kit->type >= sound_blaster && kit->type <= sound_blaster_16 ? 1 : 2;
 }
 
 bool kit_upload_sample(InstrumentHeader* h) {
     InterruptsOff off;
-    if (!kit.initialised || !h) return true;
+    KitDriver* kit = open_kit();
+    if (!kit || !h) return true;
     if (!h->samples) return false;
     convert_to_signed(*h);
-    if (kit.type != ultrasound) return false;
-    std::uint32_t ref = kit.card_memory->allocate(h->length());
+    if (kit->type != ultrasound) return false;
+    std::uint32_t ref = kit->card_memory->allocate(h->length());
     if (ref == 0) return true;
-    std::copy(h->samples, h->samples + h->length(), kit.card_memory->at(ref));
+    std::copy(h->samples, h->samples + h->length(), kit->card_memory->at(ref));
     h->card_ref = ref;
     return false;
 }
 
 void kit_free_sample(InstrumentHeader* h) {
     InterruptsOff off;
-    if (!kit.initialised || !h || kit.type != ultrasound || h->card_ref == 0) return;
-    kit.card_memory->release(h->card_ref);
+    KitDriver* kit = open_kit();
+    if (!kit || !h || kit->type != ultrasound || h->card_ref == 0) return;
+    kit->card_memory->release(h->card_ref);
     h->card_ref = 0;
 }
 
 void kit_open_voices(std::uint16_t voices, std::uint8_t amplification) {
     InterruptsOff off;
-    if (!kit.initialised) return;
-    kit.voices = voices;
-    kit.amplification = amplification;
-    if (kit.type == ultrasound) kit.card.rate = ultrasound_rate(voices);
+    KitDriver* kit = open_kit();
+    if (!kit) return;
+    kit->voices = voices;
+    kit->amplification = amplification;
+    if (kit->type == ultrasound) kit->card.rate = ultrasound_rate(voices);
 }
 
 bool kit_play_module(const MusicModule* module) {
     InterruptsOff off;
-    if (!kit.initialised || kit.playing || !module) return true;
-    if (kit.type != silent) {
-        auto samples = [](const InstrumentHeader& h) -> const std::uint8_t* {
-            if (kit.type == ultrasound) return h.card_ref ? kit.card_memory->at(h.card_ref) : nullptr;
+    KitDriver* kit = open_kit();
+    if (!kit || kit->playing || !module) return true;
+    if (kit->type != silent) {
+        auto samples = [kit](const InstrumentHeader& h) -> const std::uint8_t* {
+            if (kit->type == ultrasound) return h.card_ref ? kit->card_memory->at(h.card_ref) : nullptr;
             return h.samples;
         };
         try {
-            kit.renderer = std::make_unique<CardRenderer>(module_image(*module, kit.amplification, samples), kit.card,
-                                                          AudioOutput::rate);
+            kit->renderer = std::make_unique<CardRenderer>(module_image(*module, kit->amplification, samples),
+                                                           kit->card, AudioOutput::rate);
         } catch (const std::exception&) {
             return true;  // the player refused the module: nothing plays
         }
         if (AudioOutput* out = audio_output()) out->drop_music();
     }
-    kit.playing = true;
+    kit->playing = true;
     return false;
 }
 
 void kit_stop_module() {
     InterruptsOff off;
-    if (!kit.initialised) return;
-    kit.playing = false;
-    kit.renderer.reset();
-    if (AudioOutput* out = audio_output(); out && kit.type != silent) out->drop_music();
+    KitDriver* kit = open_kit();
+    if (!kit) return;
+    kit->playing = false;
+    kit->renderer.reset();
+    if (AudioOutput* out = audio_output(); out && kit->type != silent) out->drop_music();
 }
 
 void kit_set_music_volume(std::uint8_t volume) {
     InterruptsOff off;
-    if (!kit.initialised) return;
-    kit.volume = volume;
-    if (AudioOutput* out = audio_output(); out && kit.type != silent) out->set_music_volume(volume);
+    KitDriver* kit = open_kit();
+    if (!kit) return;
+    kit->volume = volume;
+    if (AudioOutput* out = audio_output(); out && kit->type != silent) out->set_music_volume(volume);
 }
 
 void kit_poll() {
-    if (!kit.initialised) return;
-    ++polls;
+    KitDriver* kit = open_kit();
+    if (!kit) return;
+    ++kit->polls;
     AudioOutput* out = audio_output();
-    if (!kit.playing || !kit.renderer || !out) return;
+    if (!kit->playing || !kit->renderer || !out) return;
     StereoFrame frames[render_chunk_frames];
     for (std::size_t queued = out->music_queued(); queued < target_queued_frames;) {
         std::size_t n = std::min(render_chunk_frames, target_queued_frames - queued);
-        kit.renderer->render(frames, n);
+        kit->renderer->render(frames, n);
         std::size_t taken = out->queue_music(frames, n);
         if (taken < n) break;
         queued += taken;
@@ -209,6 +221,8 @@ void kit_poll() {
 }
 
 KitState kit_state() {
+    static const KitDriver closed;
+    const KitDriver& kit = attached ? *attached : closed;
     KitState s;
     s.initialised = kit.initialised;
     s.playing = kit.playing;
@@ -221,6 +235,6 @@ KitState kit_state() {
     s.voices = kit.voices;
     s.amplification = kit.amplification;
     s.card_memory_used = kit.card_memory ? kit.card_memory->used() : 0;
-    s.polls = polls;
+    s.polls = kit.polls;
     return s;
 }

@@ -30,10 +30,10 @@ protected:
         return module;
     }
     std::uint16_t code_of(const Bytes& bytes) {
-        last_load_error = 0;
+        z.last_load_error = 0;
         MusicModule* module = load(bytes);
         free_module(module);
-        return module ? 0 : last_load_error;
+        return module ? 0 : z.last_load_error;
     }
 
     Bytes small_module() { return riff({song_chunk(), instrument_chunk(100), pattern_chunk()}); }
@@ -97,9 +97,9 @@ TEST_F(LoaderTest, FileFormatFailures) {
     EXPECT_EQ(code_of(not_dsmf), load_error::bad_format);
     EXPECT_EQ(code_of(good), 0);
 
-    last_load_error = 0;
+    z.last_load_error = 0;
     EXPECT_EQ(load_module("missing.dsm", 0), nullptr);
-    EXPECT_EQ(last_load_error, load_error::not_found);
+    EXPECT_EQ(z.last_load_error, load_error::not_found);
     EXPECT_EQ(m.files.open_count(), 0);
 
     // Every cut of a good file is a damaged one, wherever it falls.
@@ -187,13 +187,13 @@ TEST_F(LoaderTest, EveryMemoryRefusalIsCodeOne) {
     for (std::size_t free = 0; free <= 8192 && !loaded; free += 8) {
         SCOPED_TRACE(free);
         void* ballast = dos_alloc(m.heap.free_bytes() - free);
-        last_load_error = 0;
+        z.last_load_error = 0;
         MusicModule* module = load(bytes);
         if (module) {
             loaded = true;
             free_module(module);
         } else {
-            EXPECT_EQ(last_load_error, load_error::no_memory);
+            EXPECT_EQ(z.last_load_error, load_error::no_memory);
         }
         dos_free(ballast);
     }
@@ -210,5 +210,5 @@ TEST_F(LoaderTest, ModuleMayStartAtAnOffset) {
     ASSERT_NE(module, nullptr);
     free_module(module);
     EXPECT_EQ(load_module("tune.dsm", 0), nullptr);
-    EXPECT_EQ(last_load_error, load_error::bad_format);
+    EXPECT_EQ(z.last_load_error, load_error::bad_format);
 }

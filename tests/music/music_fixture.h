@@ -1,29 +1,23 @@
 #pragma once
-// A fresh machine with a sound output on machine time that keeps every
-// frame it plays, in a scratch directory. The kit and the timer service keep
-// their state for a whole run, so each test leaves them closed.
+// A fresh machine and magazine state with a sound output on machine time
+// that keeps every frame it plays, in a scratch directory.
 #include <cmath>
 #include <vector>
 
 #include "audio/audio_output.h"
 #include "soundkit/sound_card_config.h"
 #include "soundkit/sound_kit.h"
-#include "tests/support/machine_fixture.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/zine_state_fixture.h"
 #include "zine/music/timer_service.h"
 
-class MusicTest : public MachineTest {
+class MusicTest : public ZineTest {
 protected:
     MusicTest() {
         m.audio = &output;
         output.capture_into(&frames);
     }
-    ~MusicTest() override {
-        kit_stop_module();
-        timer_remove();
-        kit_done();
-        m.audio = nullptr;
-    }
+    ~MusicTest() override { m.audio = nullptr; }
 
     static SoundCardConfig card(int type, int rate = 44100) {
         SoundCardConfig c;

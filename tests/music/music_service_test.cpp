@@ -22,17 +22,8 @@ class MusicServiceTest : public MusicTest {
 protected:
     MusicServiceTest() {
         set_memory_policy_report();
-        current_tune_file = "mq-03.001";
-        current_tune_title = "Underwater (c) Ostervanne";
         move_cursor(1, 2);
     }
-    // A switch that finds no configuration releases the tune and closes
-    // everything, leaving nothing behind in this test's machine.
-    ~MusicServiceTest() override {
-        std::remove("SOUND.CFG");
-        music_select_tune("mq-03.001", "Underwater (c) Ostervanne");
-    }
-
     void run_ms(double ms) { m.wait_ns(std::uint64_t(ms * 1e6)); }
     std::string row(int y) const {
         std::string s = row_text(y);
@@ -84,8 +75,8 @@ TEST_F(MusicServiceTest, ChoosingATuneWithoutConfigurationSaysSoAgainOnRow24) {
     move_cursor(1, 24);  // where the music screen leaves the cursor
     music_select_tune("mq-03.005", "Sky (c) Unknown");
     EXPECT_EQ(row(24), "Please run SETUP.EXE to configure.");
-    EXPECT_EQ(current_tune_title, "Sky (c) Unknown");
-    EXPECT_EQ(current_tune_file, "mq-03.005");
+    EXPECT_EQ(z.current_tune_title, "Sky (c) Unknown");
+    EXPECT_EQ(z.current_tune_file, "mq-03.005");
     EXPECT_FALSE(timer_installed());
 }
 
@@ -147,6 +138,7 @@ TEST_F(MusicServiceTest, EachFailureWritesItsLineAndClosesTheKit) {
         Machine fresh;
         attach_machine(&fresh);
         console_init();
+        set_memory_policy_report();  // as the magazine's start-up does
         fresh.audio = &output;
         write_tunes();
         write_config(c.card_type);
@@ -189,8 +181,8 @@ TEST_F(MusicServiceTest, SilenceKeepsTheKitPolledButQuiet) {
     music_start();
     run_ms(500);
     music_silence();
-    EXPECT_EQ(current_tune_title, "Silence (z) sshh");
-    EXPECT_EQ(current_tune_file, "mq-03.001");
+    EXPECT_EQ(z.current_tune_title, "Silence (z) sshh");
+    EXPECT_EQ(z.current_tune_file, "mq-03.001");
     std::uint64_t polls = kit_state().polls;
     double silent = now_ms();
     music_set_volume(255);  // a volume entry brings nothing back
@@ -216,7 +208,7 @@ TEST_F(MusicServiceTest, ANewTunePlaysAtFullVolumeAndAChosenTuneStartsOver) {
     double before = now_ms();
     music_select_tune("mq-03.003", "After The War  (c) Tamblin");
     EXPECT_NEAR(now_ms() - before, 6, 0.01);
-    EXPECT_EQ(current_tune_title, "After The War  (c) Tamblin");
+    EXPECT_EQ(z.current_tune_title, "After The War  (c) Tamblin");
     double second = now_ms();
     run_ms(3000);
     EXPECT_EQ(kit_state().volume, 255);

@@ -5,16 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/zine_state_fixture.h"
 
 namespace {
 int ticks = 0;
 void count_tick() { ++ticks; }
 
-class TimerTest : public MachineTest {
+class TimerTest : public ZineTest {
 protected:
     TimerTest() { ticks = 0; }
-    ~TimerTest() override { timer_remove(); }
     void run_seconds(double s) { m.wait_ns(std::uint64_t(s * 1e9)); }
 };
 }  // namespace

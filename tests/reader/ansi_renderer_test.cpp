@@ -63,13 +63,13 @@ TEST_P(CursorCases, EndsWhereTheRulesSay) {
     const CursorCase& c = GetParam();
     mark_memory();
     set_text_attribute(c.attribute);
-    ansi.column = c.column;
-    ansi.row = c.row;
+    z.ansi.column = c.column;
+    z.ansi.row = c.row;
     ansi_write(c.input);
-    EXPECT_EQ(ansi.column, c.want_column);
-    EXPECT_EQ(ansi.row, c.want_row);
+    EXPECT_EQ(z.ansi.column, c.want_column);
+    EXPECT_EQ(z.ansi.row, c.want_row);
     EXPECT_EQ(text_attribute(), c.want_attribute);
-    EXPECT_EQ(ansi.state, AnsiParserState::normal);
+    EXPECT_EQ(z.ansi.state, AnsiParserState::normal);
     // The cells from column 1 that the case cares about.
     EXPECT_EQ(page_row(c.row).substr(0, c.want_text.size()), c.want_text);
 }
@@ -87,20 +87,20 @@ TEST_F(AnsiRendererTest, DrawsInTheCurrentAttributeAndCountsRows) {
     EXPECT_EQ(attr_at(1, 1), 0x1E);
     EXPECT_EQ(char_at(2, 1), 'B');
     EXPECT_EQ(attr_at(2, 1), 0x07);
-    EXPECT_EQ(ansi.highest_row, 1);
+    EXPECT_EQ(z.ansi.highest_row, 1);
 
     // Wrapping counts the new row at once; moves by sequences never do.
     ansi_move_to(80, 3);
     ansi_write("x");
-    EXPECT_EQ(ansi.highest_row, 4);
+    EXPECT_EQ(z.ansi.highest_row, 4);
     ansi_write("\x1b[20B\x1b[5;5H");
-    EXPECT_EQ(ansi.highest_row, 4);
+    EXPECT_EQ(z.ansi.highest_row, 4);
     // A tab is no drawn byte either; a bell is.
-    ansi.row = 30;
+    z.ansi.row = 30;
     ansi_write("\t");
-    EXPECT_EQ(ansi.highest_row, 4);
+    EXPECT_EQ(z.ansi.highest_row, 4);
     ansi_write("\a");
-    EXPECT_EQ(ansi.highest_row, 30);
+    EXPECT_EQ(z.ansi.highest_row, 30);
 }
 
 TEST_F(AnsiRendererTest, BellSoundsTheSpeakerAndDrawsNothing) {
@@ -108,8 +108,8 @@ TEST_F(AnsiRendererTest, BellSoundsTheSpeakerAndDrawsNothing) {
     ansi_move_to(5, 2);
     std::uint64_t t0 = m.now_ns();
     ansi_write("\a");
-    EXPECT_EQ(ansi.column, 5);
-    EXPECT_EQ(ansi.row, 2);
+    EXPECT_EQ(z.ansi.column, 5);
+    EXPECT_EQ(z.ansi.row, 2);
     EXPECT_EQ(page_row(2), "");
     ASSERT_EQ(m.speaker.changes.size(), 2u);
     EXPECT_NEAR(double(m.speaker.changes[0].hz), 2000.0, 2.0);
@@ -122,8 +122,8 @@ TEST_F(AnsiRendererTest, BackspaceAtColumnOneGoesToTheRowAbove) {
     set_text_attribute(0x1F);
     ansi_move_to(1, 3);
     ansi_write("\b");
-    EXPECT_EQ(ansi.column, 80);
-    EXPECT_EQ(ansi.row, 2);
+    EXPECT_EQ(z.ansi.column, 80);
+    EXPECT_EQ(z.ansi.row, 2);
     EXPECT_EQ(char_at(80, 2), ' ');
     EXPECT_EQ(attr_at(80, 2), 0x1F);
 }
@@ -135,34 +135,34 @@ TEST_F(AnsiRendererTest, ClearSequences) {
     ansi_write("\x1b[1K");  // parameters ignored
     EXPECT_EQ(page_row(30), std::string(76, '.') + "    ");
     EXPECT_EQ(attr_at(80, 30), 0x4E);
-    EXPECT_EQ(ansi.column, 77);
+    EXPECT_EQ(z.ansi.column, 77);
 
     ansi_write("\x1b[2J");  // the 25 rows at the top of the page, not the screen shown
     EXPECT_EQ(page_row(25), std::string(80, ' '));
     EXPECT_EQ(attr_at(1, 1), 0x4E);
     EXPECT_EQ(page_row(26), "");
-    EXPECT_EQ(ansi.column, 1);
-    EXPECT_EQ(ansi.row, 1);
+    EXPECT_EQ(z.ansi.column, 1);
+    EXPECT_EQ(z.ansi.row, 1);
 }
 
 TEST_F(AnsiRendererTest, SaveKeepsTheLowEightBits) {
-    ansi.column = 40;
-    ansi.row = 300;
+    z.ansi.column = 40;
+    z.ansi.row = 300;
     ansi_write("\x1b[s");
-    EXPECT_EQ(ansi.saved_column, 40);
-    EXPECT_EQ(ansi.saved_row, 300 - 256);
-    ansi.row = 1;
+    EXPECT_EQ(z.ansi.saved_column, 40);
+    EXPECT_EQ(z.ansi.saved_row, 300 - 256);
+    z.ansi.row = 1;
     ansi_write("\x1b[u");
-    EXPECT_EQ(ansi.row, 44);
+    EXPECT_EQ(z.ansi.row, 44);
 }
 
 TEST_F(AnsiRendererTest, ParametersStopAt255Characters) {
     ansi_write("\x1b[");
     for (int i = 0; i < 300; ++i) ansi_write_char(i < 254 ? ';' : '9');
-    EXPECT_EQ(ansi.parameters.size(), 255u);
+    EXPECT_EQ(z.ansi.parameters.size(), 255u);
     ansi_write("m");  // 254 empty fields reset, then 9 (no effect)
     EXPECT_EQ(text_attribute(), 0x07);
-    EXPECT_TRUE(ansi.parameters.empty());
+    EXPECT_TRUE(z.ansi.parameters.empty());
 }
 
 TEST(NextParameter, TakesFieldsFromTheFront) {
@@ -183,8 +183,8 @@ TEST_F(AnsiRendererTest, TextPastRow204IsDropped) {
     ansi_move_to(1, 204);
     ansi_write(std::string(80, 'a') + "bbbb\b\x1b[K\r\nccc");
     EXPECT_EQ(page_row(204), std::string(80, 'a'));
-    EXPECT_EQ(ansi.row, 206);
-    EXPECT_EQ(ansi.highest_row, 206);
+    EXPECT_EQ(z.ansi.row, 206);
+    EXPECT_EQ(z.ansi.highest_row, 206);
     EXPECT_TRUE(tail_untouched());
     // A backspace from column 1 of row 205 reaches back into the page.
     ansi_move_to(1, 205);
@@ -196,7 +196,7 @@ TEST_F(AnsiRendererTest, TabFromColumn80DropsTheRestOfTheLine) {
     mark_memory();
     ansi_move_to(75, 10);
     ansi_write("abcde\tgh\b\x1b[K");
-    EXPECT_EQ(ansi.column, 89);  // the rules' column, off the page
+    EXPECT_EQ(z.ansi.column, 89);  // the rules' column, off the page
     EXPECT_EQ(page_row(10), std::string(74, '.') + "abcde");
     EXPECT_EQ(page_row(11), "");  // nothing spilled into the next row
     ansi_write("\rij");
@@ -209,7 +209,7 @@ TEST_F(AnsiRendererTest, RestoreBeforeAnySaveDrawsNothingUntilTheCursorIsBack) {
     ansi_move_to(9, 9);
     ansi_write("\x1b[uab\b\b\b");  // column 0, row 0: outside the page
     EXPECT_EQ(m.text.bytes, before);
-    EXPECT_EQ(ansi.row, 0);
+    EXPECT_EQ(z.ansi.row, 0);
     ansi_write("\ncd");
     EXPECT_EQ(page_row(1), "cd");
 }
@@ -223,19 +223,19 @@ TEST_F(AnsiRendererTest, HugeParametersClampLikeSmallOnes) {
         {"\x1b[65536D", 1, 50},  {"\x1b[99999;99999H", 80, 25},
     };
     for (const Case& c : cases) {
-        ansi.column = 10;
-        ansi.row = 50;
+        z.ansi.column = 10;
+        z.ansi.row = 50;
         ansi_write(c.seq);
-        EXPECT_EQ(ansi.column, c.column) << c.seq + 1;
-        EXPECT_EQ(ansi.row, c.row) << c.seq + 1;
+        EXPECT_EQ(z.ansi.column, c.column) << c.seq + 1;
+        EXPECT_EQ(z.ansi.row, c.row) << c.seq + 1;
     }
     // Sums that leave 16 bits do not wrap round either.
-    ansi.column = 65535;
+    z.ansi.column = 65535;
     ansi_write("\x1b[2C");
-    EXPECT_EQ(ansi.column, 80);
-    ansi.row = 65535;
+    EXPECT_EQ(z.ansi.column, 80);
+    z.ansi.row = 65535;
     ansi_write("\x1b[3B");
-    EXPECT_EQ(ansi.row, 25);
+    EXPECT_EQ(z.ansi.row, 25);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(FontSwitchingTest, EachFontLoadsFromItsOffset) {
     for (std::uint16_t font = 0; font < 6; ++font) {
-        current_font = font;
+        z.current_font = font;
         load_font();
         EXPECT_EQ(glyph_fill('A'), font + 1) << "font " << font;
         EXPECT_EQ(glyph_fill(255), font + 1) << "font " << font;
@@ -48,7 +48,7 @@ TEST_F(FontSwitchingTest, EachFontLoadsFromItsOffset) {
 TEST_F(FontSwitchingTest, ASettingsFileHoldingFont9LoadsFont0) {
     write_file(settings_file_name, std::string("\x04\x01\x09", 3));
     read_settings();
-    EXPECT_EQ(current_font, 9);
+    EXPECT_EQ(z.current_font, 9);
     load_font();
     EXPECT_EQ(glyph_fill('A'), 1);
 }
@@ -56,20 +56,20 @@ TEST_F(FontSwitchingTest, ASettingsFileHoldingFont9LoadsFont0) {
 TEST_F(FontSwitchingTest, LoadingKeepsTheBottomTwoScanLines) {
     CharGenerator builtin;
     builtin.load_builtin();
-    current_font = 2;
+    z.current_font = 2;
     load_font();
     for (int line : {14, 15})
         EXPECT_EQ(m.chargen.block0[std::size_t('_' * 32 + line)], builtin.block0[std::size_t('_' * 32 + line)]);
 }
 
 TEST_F(FontSwitchingTest, NormalBringsBackTheBuiltInFont) {
-    current_font = 4;
+    z.current_font = 4;
     load_font();
     select_font(builtin_font_number);
     CharGenerator builtin;
     builtin.load_builtin();
     EXPECT_EQ(m.chargen.block0, builtin.block0);
-    EXPECT_EQ(current_font, builtin_font_number);
+    EXPECT_EQ(z.current_font, builtin_font_number);
 
     // Nothing is read for it: it works without the bank.
     std::remove(font_bank_file_name);
@@ -87,18 +87,18 @@ TEST_F(FontSwitchingTest, SelectingAFontShowsItWithoutAModeSet) {
 
 TEST_F(FontSwitchingTest, TheFontIsBackAfterAnArticle) {
     write_file(article_library_file_name, marker("A") + "\r\nshort\r\n");
-    current_font = 3;
+    z.current_font = 3;
     load_font();
     type({key::esc});
     type({key::esc});
     view_article({marker("A"), 1});
     EXPECT_EQ(glyph_fill('A'), 4);
-    EXPECT_EQ(current_font, 3);
+    EXPECT_EQ(z.current_font, 3);
 }
 
 TEST_F(FontSwitchingTest, GlyphsPastTheEndOfAShortBankAreBlank) {
     write_file(font_bank_file_name, font_bank_bytes().substr(0, 18496 + 100));
-    current_font = 5;
+    z.current_font = 5;
     load_font();
     EXPECT_EQ(glyph_fill(0), 6);  // 100 bytes: glyphs 0-6 and part of 7
     EXPECT_EQ(glyph_fill(8), 0);
@@ -106,7 +106,7 @@ TEST_F(FontSwitchingTest, GlyphsPastTheEndOfAShortBankAreBlank) {
 
 TEST_F(FontSwitchingTest, AMissingBankIsARuntimeError) {
     std::remove(font_bank_file_name);
-    current_font = 1;
+    z.current_font = 1;
     try {
         load_font();
         FAIL();

@@ -5,18 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/machine_fixture.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/zine_state_fixture.h"
 #include "zine/reader/ansi_renderer.h"
 #include "zine/reader/font_bank.h"
 
-class ReaderTest : public MachineTest {
+class ReaderTest : public ZineTest {
 protected:
-    ReaderTest() {
-        ansi = AnsiRenderer{};
-        ansi_init();
-        current_font = 0;
-    }
+    ReaderTest() { ansi_init(); }
 
     // Marks every byte of the text memory, so cells the renderer leaves alone
     // stay visible (a drawn blank differs from an untouched cell).

@@ -98,7 +98,7 @@ public:
 
 class ViewerTest : public ReaderTest {
 protected:
-    ViewerTest() { current_font = builtin_font_number; }  // no font bank needed
+    ViewerTest() { z.current_font = builtin_font_number; }  // no font bank needed
 
     // A library with one article of `rows` lines, each a single word.
     void write_article(int rows) {
@@ -197,7 +197,7 @@ TEST_F(ViewerTest, ReadsTheWholeArticleIntoThePage) {
                                  "6\x07"
                                  "0\x07",
                                  10));
-    EXPECT_EQ(ansi.highest_row, 60);
+    EXPECT_EQ(z.ansi.highest_row, 60);
 }
 
 TEST_F(ViewerTest, DisplayStartSplitsIntoRowAndScanLine) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/shell/probe_host.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/zine_state_fixture.h"
 
 namespace {
 constexpr int left = 0x4B00, right = 0x4D00, home = 0x4700, end = 0x4F00, ins = 0x5200, del = 0x5300, backspace = 8,
@@ -15,11 +15,8 @@ constexpr int left = 0x4B00, right = 0x4D00, home = 0x4700, end = 0x4F00, ins = 
 constexpr int field_x = 10, field_y = 5;
 const char fill = '\xF9';
 
-class LineEditorTest : public MachineTest {
+class LineEditorTest : public ZineTest {
 protected:
-    LineEditorTest() { insert_mode = true; }
-    ~LineEditorTest() override { insert_mode = true; }
-
     // Edits `text` in a field at (10, 5) in white on blue; answers the buffer.
     std::string edit(std::string text, int maximum, std::vector<int> keys) {
         set_text_attribute(0x07);
@@ -78,7 +75,7 @@ TEST_F(LineEditorTest, KeyTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        insert_mode = c.insert;
+        z.insert_mode = c.insert;
         EXPECT_EQ(edit(c.start, c.maximum, c.keys), c.result);
         EXPECT_EQ(field(c.maximum), filled(c.result, c.maximum));
         EXPECT_EQ(caret(), c.caret);
@@ -93,7 +90,7 @@ TEST_F(LineEditorTest, InsertModeLastsAcrossCallsAndShapesTheCursor) {
     std::vector<std::pair<int, int>> shapes;
     host.on_key_wait = [&](Machine& mm) { shapes.push_back({mm.bios_video.cursor_start, mm.bios_video.cursor_end}); };
     EXPECT_EQ(edit("abc", 5, {home, ins, 'x'}), "xbc");
-    EXPECT_FALSE(insert_mode);
+    EXPECT_FALSE(z.insert_mode);
     // Hidden until Insert is pressed, then a block for overwriting.
     EXPECT_EQ(shapes, (std::vector<std::pair<int, int>>{{0x20, 0x20}, {0x20, 0x20}, {0, 7}, {0, 7}}));
     EXPECT_EQ(m.bios_video.cursor_start, 6);  // leaving in overwrite mode brings back the underline
@@ -103,6 +100,6 @@ TEST_F(LineEditorTest, InsertModeLastsAcrossCallsAndShapesTheCursor) {
     EXPECT_EQ(edit("abc", 5, {home, 'y'}), "ybc");  // the next field still overwrites
     EXPECT_EQ(shapes.front(), (std::pair<int, int>{6, 7}));
     EXPECT_EQ(edit("abc", 5, {home, ins, 'z'}), "zabc");
-    EXPECT_TRUE(insert_mode);
+    EXPECT_TRUE(z.insert_mode);
     EXPECT_EQ(m.bios_video.cursor_start, 6);
 }

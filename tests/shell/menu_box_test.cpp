@@ -9,13 +9,13 @@
 
 #include "console/memory.h"
 #include "tests/shell/probe_host.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/zine_state_fixture.h"
 
 namespace {
 constexpr int up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D00, home = 0x4700, end = 0x4F00, page_up = 0x4900,
               page_down = 0x5100, enter = 13, esc = 27;
 
-class MenuBoxTest : public MachineTest {
+class MenuBoxTest : public ZineTest {
 protected:
     ~MenuBoxTest() override { menu_box_init(box, 2, 2, 1); }  // give the entries back
 

@@ -7,18 +7,16 @@
 #include <vector>
 
 #include "tests/shell/probe_host.h"
-#include "tests/support/machine_fixture.h"
-#include "zine/shell/issue_state.h"
+#include "tests/support/zine_state_fixture.h"
 
 namespace {
-class PresentationTest : public MachineTest {
+class PresentationTest : public ZineTest {
 protected:
     PresentationTest() {
         // Every component value 0-63 somewhere in the palette.
         for (std::size_t i = 0; i < 768; ++i) m.dac.rgb[i] = std::uint8_t(i % 64);
         for (int i = 0; i < 2 * 160; ++i) picture[std::size_t(i)] = std::uint8_t(i % 2 ? 0x3B : 'A' + i / 160);
     }
-    ~PresentationTest() override { fading_flag = 0; }
 
     std::uint8_t picture[2 * 160];
     ScreenImage two_rows{picture, 2};
@@ -30,7 +28,7 @@ TEST_F(PresentationTest, FadeInRaisesEachComponentOneStepARetraceUntilItArrives)
     const DacPalette target = m.dac.rgb;
     blank_palette();
     EXPECT_EQ(m.dac.rgb, DacPalette{});  // black at once
-    EXPECT_EQ(saved_palette, target);
+    EXPECT_EQ(z.saved_palette, target);
 
     // A frame begins after each step but the last has reached the DAC.
     std::vector<DacPalette> steps;
@@ -50,9 +48,9 @@ TEST_F(PresentationTest, FadeInRaisesEachComponentOneStepARetraceUntilItArrives)
 
 TEST_F(PresentationTest, FadeInNeverLowersAComponent) {
     blank_palette();
-    working_palette[0] = 50;  // above its target of 0
-    working_palette[5] = 9;   // already at its target of 5 + 4
-    saved_palette[5] = 9;
+    z.working_palette[0] = 50;  // above its target of 0
+    z.working_palette[5] = 9;   // already at its target of 5 + 4
+    z.saved_palette[5] = 9;
     fade_in();
     EXPECT_EQ(m.dac.rgb[0], 50);
     EXPECT_EQ(m.dac.rgb[5], 9);
@@ -70,7 +68,7 @@ TEST_F(PresentationTest, WithFadingOffTheBackgroundTouchesNoDacPort) {
 
     for (std::uint16_t flag : {0, 2, 0xFFFF}) {
         SCOPED_TRACE(flag);
-        fading_flag = flag;
+        z.fading_flag = flag;
         const std::uint64_t t = m.now_ns();
         show_background(two_rows);
         EXPECT_EQ(m.now_ns(), t);  // no retrace was waited for
@@ -86,7 +84,7 @@ TEST_F(PresentationTest, WithFadingOffTheBackgroundTouchesNoDacPort) {
 TEST_F(PresentationTest, BackgroundCopiesThePictureOverACleanScreenAndHidesTheCursor) {
     for (std::uint16_t flag : {0, 1}) {
         SCOPED_TRACE(flag);
-        fading_flag = flag;
+        z.fading_flag = flag;
         const DacPalette palette = m.dac.rgb;
         move_cursor(5, 20);
         write_text("left over");

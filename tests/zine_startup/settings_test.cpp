@@ -5,23 +5,22 @@
 
 #include "console/runtime.h"
 #include "pc/dos_files.h"
-#include "tests/support/machine_fixture.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/zine_state_fixture.h"
 #include "zine/reader/font_bank.h"
-#include "zine/shell/issue_state.h"
 
-using Settings = MachineTest;
+using Settings = ZineTest;
 
 TEST_F(Settings, ReadRaisesTheRunCountAndWriteStoresFadingAndFont) {
     ScratchDir dir;
     ScratchDir::write("MQ-03.CFG", {9, 1, 4, 77});
     read_settings();
-    EXPECT_EQ(run_count, 10);
-    EXPECT_EQ(fading_flag, 1);
-    EXPECT_EQ(current_font, 4);
+    EXPECT_EQ(z.run_count, 10);
+    EXPECT_EQ(z.fading_flag, 1);
+    EXPECT_EQ(z.current_font, 4);
     EXPECT_EQ(ScratchDir::read("MQ-03.CFG"), (std::vector<std::uint8_t>{10, 1, 4, 77}));
-    fading_flag = 0x102;
-    current_font = 6;
+    z.fading_flag = 0x102;
+    z.current_font = 6;
     write_settings();
     EXPECT_EQ(ScratchDir::read("MQ-03.CFG"), (std::vector<std::uint8_t>{10, 2, 6, 77}));
     EXPECT_EQ(m.files.open_count(), 0);

@@ -9,6 +9,7 @@
 #include "pc/machine.h"
 #include "zine/reader/ansi_renderer.h"
 #include "zine/reader/article_library.h"
+#include "zine/zine_state.h"
 
 namespace {
 
@@ -21,9 +22,10 @@ struct Rendering {
 // One load on a fresh machine and renderer, as after start-up.
 Rendering render(const std::string& dir, const ArticleRef& ref) {
     auto machine = std::make_unique<Machine>();
+    auto state = std::make_unique<ZineState>();
     attach_machine(machine.get());
+    attach_zine_state(state.get());
     console_init();
-    ansi = AnsiRenderer{};
     ansi_init();
     auto old_dir = std::filesystem::current_path();
     std::filesystem::current_path(dir);
@@ -32,13 +34,15 @@ Rendering render(const std::string& dir, const ArticleRef& ref) {
         load_article(ref);
     } catch (const RuntimeError& e) {
         std::filesystem::current_path(old_dir);
+        attach_zine_state(nullptr);
         attach_machine(nullptr);
         throw std::runtime_error(runtime_error_line(e));
     }
     std::filesystem::current_path(old_dir);
     r.page = machine->text.bytes;
-    r.highest_row = ansi.highest_row;
-    r.sequence_open = ansi.state != AnsiParserState::normal;
+    r.highest_row = state->ansi.highest_row;
+    r.sequence_open = state->ansi.state != AnsiParserState::normal;
+    attach_zine_state(nullptr);
     attach_machine(nullptr);
     return r;
 }

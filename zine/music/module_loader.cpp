@@ -6,22 +6,21 @@
 #include <cstring>
 #include <new>
 
+#include "console/dos_services.h"
 #include "console/memory.h"
-#include "pc/machine.h"
 #include "soundkit/sound_kit.h"
-
-std::uint16_t last_load_error = 0;
+#include "zine/zine_state.h"
 
 namespace {
 // The four file operations the loader reads through.
 int file_open(const std::string& name) {
-    DosResult r = pc().files.open(name, DosOpenMode::read);
+    DosResult r = dos_open(name, DosOpenMode::read);
     return r.ok() ? int(r.value) : -1;
 }
-void file_close(int handle) { pc().files.close(handle); }
-bool file_seek(int handle, std::int32_t offset, DosSeek origin) { return pc().files.seek(handle, offset, origin).ok(); }
+void file_close(int handle) { dos_close(handle); }
+bool file_seek(int handle, std::int32_t offset, DosSeek origin) { return dos_seek(handle, offset, origin).ok(); }
 std::uint32_t file_read(int handle, void* buffer, std::uint32_t count) {
-    DosResult r = pc().files.read(handle, buffer, count);
+    DosResult r = dos_read(handle, buffer, count);
     return r.ok() ? r.value : 0;
 }
 
@@ -38,7 +37,7 @@ bool file_skip(int handle, std::uint32_t distance) {
 bool read_all(int handle, void* buffer, std::uint32_t count) { return file_read(handle, buffer, count) == count; }
 
 std::nullptr_t fail(std::uint16_t code) {
-    last_load_error = code;
+    zine().last_load_error = code;
     return nullptr;
 }
 
@@ -56,12 +55,12 @@ std::uint16_t read_chunks(int handle, MusicModule& module, std::uint32_t remaini
         } else if (std::memcmp(head, "INST", 4) == 0) {
             if (instruments == max_instruments) return load_error::damaged;
             InstrumentHeader* h = read_instrument(handle);
-            if (!h) return last_load_error;
+            if (!h) return zine().last_load_error;
             module.instruments[instruments++] = h;
         } else if (std::memcmp(head, "PATT", 4) == 0) {
             if (patterns == max_patterns) return load_error::damaged;
             PatternBlock* p = read_pattern(handle);
-            if (!p) return last_load_error;
+            if (!p) return zine().last_load_error;
             module.patterns[patterns++] = p;
         } else if (!file_skip(handle, size)) {
             return load_error::damaged;

@@ -1,7 +1,7 @@
 #pragma once
 // Reads a RIFF "DSMF" music module into a MusicModule, handing each sample to
 // the sound kit as it goes, and releases modules again. A failed load answers
-// nullptr and leaves its reason in last_load_error:
+// nullptr and leaves its reason in the magazine state's last_load_error:
 //   1 a memory request failed        2 the kit refused a sample (card memory)
 //   3 the file cannot be opened      4 not a RIFF "DSMF" file
 //   5 the file is short or inconsistent
@@ -18,8 +18,6 @@ constexpr std::uint16_t not_found = 3;
 constexpr std::uint16_t bad_format = 4;
 constexpr std::uint16_t damaged = 5;
 }  // namespace load_error
-
-extern std::uint16_t last_load_error;
 
 MusicModule* load_module(const std::string& name, std::uint32_t offset);
 void free_module(MusicModule* module);

@@ -10,12 +10,9 @@
 #include "zine/music/module_loader.h"
 #include "zine/music/sound_config.h"
 #include "zine/music/timer_service.h"
-
-std::string current_tune_file = "mq-03.001";
-std::string current_tune_title = "Underwater (c) Ostervanne";
+#include "zine/zine_state.h"
 
 namespace {
-MusicModule* module = nullptr;
 
 const char* load_error_message(std::uint16_t code) {
     switch (code) {
@@ -37,9 +34,10 @@ bool pauses_before_start(const std::string& file) { return file == "mq-03.003" |
 }  // namespace
 
 void music_start() {
+    ZineState& z = zine();
     // A start after a shutdown does not keep the earlier tune's memory.
-    free_module(module);
-    module = nullptr;
+    free_module(z.module);
+    z.module = nullptr;
     SoundCardConfig config;
     if (read_sound_config(config)) {
         write_line("Please run SETUP.EXE to configure.");
@@ -49,34 +47,35 @@ void music_start() {
         write_line("Error Initializing the Sound System.");
         return;
     }
-    module = load_module(current_tune_file, 0);
-    if (!module) {
-        write_line(load_error_message(last_load_error));
+    z.module = load_module(z.current_tune_file, 0);
+    if (!z.module) {
+        write_line(load_error_message(z.last_load_error));
         kit_done();
         return;
     }
-    kit_open_voices(module->channel_count(), module->amplification());
-    kit_play_module(module);
+    kit_open_voices(z.module->channel_count(), z.module->amplification());
+    kit_play_module(z.module);
     timer_install();
     timer_set_rate(70);
     timer_set_callback(kit_poll);
 }
 
 void music_select_tune(const std::string& file, const std::string& title) {
+    ZineState& z = zine();
     kit_stop_module();
-    free_module(module);
-    module = nullptr;
+    free_module(z.module);
+    z.module = nullptr;
     timer_remove();
     restore_dos_clock();
     kit_done();
-    current_tune_file = file;
-    current_tune_title = title;
+    z.current_tune_file = file;
+    z.current_tune_title = title;
     if (pauses_before_start(file)) delay_ms(6);
     music_start();
 }
 
 void music_silence() {
-    current_tune_title = "Silence (z) sshh";
+    zine().current_tune_title = "Silence (z) sshh";
     kit_stop_module();
 }
 

@@ -4,9 +4,6 @@
 // failure is one line of text and the magazine goes on without music.
 #include <string>
 
-extern std::string current_tune_file;
-extern std::string current_tune_title;
-
 void music_start();
 void music_select_tune(const std::string& file, const std::string& title);
 void music_silence();

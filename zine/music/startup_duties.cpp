@@ -1,11 +1,11 @@
 #include "zine/music/startup_duties.h"
 
 #include "console/console.h"
+#include "console/dos_services.h"
 #include "console/memory.h"
-#include "pc/machine.h"
 
 bool check_processor() {
-    if (pc().cpu_class < 386) {
+    if (processor_class() < 386) {
         write_line("This program requires at least an 80386 processor.");
         return false;
     }

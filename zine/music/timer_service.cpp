@@ -4,20 +4,12 @@
 // real-time clock (index port 0x70, data port 0x71, BCD values).
 #include "zine/music/timer_service.h"
 
-#include <atomic>
-
 #include "console/console.h"
-#include "pc/machine.h"
+#include "console/dos_services.h"
+#include "zine/zine_state.h"
 
 namespace {
 constexpr std::uint32_t timer_input_hz = 1193182;
-
-InterruptHandler previous_handler = nullptr;
-std::atomic<TimerCallback> callback{nullptr};  // replaced in one store
-std::uint16_t busy = 0;
-std::uint16_t installed = 0;
-std::uint16_t step = 0;
-std::uint16_t accumulator = 0;
 
 void do_nothing() {}
 
@@ -33,15 +25,16 @@ void program_timer(std::uint16_t count) {
 // handler then runs whenever the summed counts pass 65536, and it
 // acknowledges the interrupt controller itself.
 void tick_handler() {
-    if (busy == 0) {
-        ++busy;
-        if (TimerCallback routine = callback.load(std::memory_order_relaxed)) routine();
-        --busy;
+    TimerService& t = zine().timer;
+    if (t.busy == 0) {
+        ++t.busy;
+        if (TimerCallback routine = t.callback.load(std::memory_order_relaxed)) routine();
+        --t.busy;
     }
-    std::uint32_t sum = std::uint32_t(accumulator) + step;
-    accumulator = std::uint16_t(sum);
-    if (sum > 0xFFFF && previous_handler)
-        previous_handler();
+    std::uint32_t sum = std::uint32_t(t.accumulator) + t.step;
+    t.accumulator = std::uint16_t(sum);
+    if (sum > 0xFFFF && t.previous_handler)
+        t.previous_handler();
     else
         port_out(0x20, 0x20);
 }
@@ -55,36 +48,39 @@ int read_rtc(std::uint8_t reg) {
 }  // namespace
 
 void timer_install() {
-    if (installed) return;
-    callback.store(do_nothing, std::memory_order_relaxed);
-    previous_handler = pc().vectors.vector8;
-    busy = 0;
-    pc().vectors.vector8 = tick_handler;
+    TimerService& t = zine().timer;
+    if (t.installed) return;
+    t.callback.store(do_nothing, std::memory_order_relaxed);
+    t.previous_handler = get_interrupt_vector(timer_interrupt);
+    t.busy = 0;
+    set_interrupt_vector(timer_interrupt, tick_handler);
     program_timer(0);  // a count of 65536: the standard 18.2 Hz
-    step = 0xFFFF;
-    installed = 1;
+    t.step = 0xFFFF;
+    t.installed = 1;
 }
 
 void timer_set_rate(std::uint16_t hz) {
-    if (!installed || hz == 0) return;
-    step = std::uint16_t(timer_input_hz / hz);
-    program_timer(step);
+    TimerService& t = zine().timer;
+    if (!t.installed || hz == 0) return;
+    t.step = std::uint16_t(timer_input_hz / hz);
+    program_timer(t.step);
 }
 
-void timer_set_callback(TimerCallback routine) { callback.store(routine, std::memory_order_relaxed); }
+void timer_set_callback(TimerCallback routine) { zine().timer.callback.store(routine, std::memory_order_relaxed); }
 
 void timer_remove() {
-    if (!installed) return;
+    TimerService& t = zine().timer;
+    if (!t.installed) return;
     program_timer(0);
-    pc().vectors.vector8 = previous_handler;
-    installed = 0;
+    set_interrupt_vector(timer_interrupt, t.previous_handler);
+    t.installed = 0;
 }
 
 void restore_dos_clock() {
     int seconds = read_rtc(0), minutes = read_rtc(2), hours = read_rtc(4);
-    pc().dos_clock.set_time(hours, minutes, seconds, 0);
+    dos_set_time(hours, minutes, seconds, 0);
     int day = read_rtc(7), month = read_rtc(8), year = 1900 + read_rtc(9);
-    pc().dos_clock.set_date(year, month, day);
+    dos_set_date(year, month, day);
 }
 
-bool timer_installed() { return installed != 0; }
+bool timer_installed() { return zine().timer.installed != 0; }

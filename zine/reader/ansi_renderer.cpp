@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "console/console.h"
-
-AnsiRenderer ansi;
+#include "zine/zine_state.h"
 
 namespace {
 
@@ -17,9 +16,9 @@ constexpr int screen_rows = 25;
 constexpr std::uint8_t adapter_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The only place the renderer writes text memory: cells off the page are dropped.
-void put_cell(int column, int row, std::uint8_t ch, std::uint8_t attribute) {
+void put_cell(const AnsiRenderer& a, int column, int row, std::uint8_t ch, std::uint8_t attribute) {
     if (column < 1 || column > ansi_page_columns || row < 1 || row > ansi_page_rows) return;
-    std::uint8_t* cell = ansi.text_memory + ((row - 1) * ansi_page_columns + (column - 1)) * 2;
+    std::uint8_t* cell = a.text_memory + ((row - 1) * ansi_page_columns + (column - 1)) * 2;
     cell[0] = ch;
     cell[1] = attribute;
 }
@@ -27,7 +26,7 @@ void put_cell(int column, int row, std::uint8_t ch, std::uint8_t attribute) {
 void clear_background() { set_text_attribute(std::uint8_t(text_attribute() & ~background_bits)); }
 
 // Bytes of the normal state other than ESC and tab.
-void draw_byte(std::uint8_t b) {
+void draw_byte(AnsiRenderer& a, std::uint8_t b) {
     switch (b) {
         case 7:
             speaker_tone(2000);
@@ -35,41 +34,41 @@ void draw_byte(std::uint8_t b) {
             speaker_off();
             break;
         case 8:
-            if (ansi.column > 1) {
-                --ansi.column;
-                put_cell(ansi.column, ansi.row, ' ', text_attribute());
-            } else if (ansi.row > 1) {
-                ansi.column = ansi_page_columns;
-                --ansi.row;
-                put_cell(ansi.column, ansi.row, ' ', text_attribute());
+            if (a.column > 1) {
+                --a.column;
+                put_cell(a, a.column, a.row, ' ', text_attribute());
+            } else if (a.row > 1) {
+                a.column = ansi_page_columns;
+                --a.row;
+                put_cell(a, a.column, a.row, ' ', text_attribute());
             }
             break;
         case 10:
             clear_background();
-            ++ansi.row;
+            ++a.row;
             break;
         case 11:
-            ansi.column = 1;
-            ansi.row = 1;
+            a.column = 1;
+            a.row = 1;
             break;
         case 12:
             clear_background();
-            ansi.column = 1;
-            ansi.row = 1;
+            a.column = 1;
+            a.row = 1;
             break;
         case 13:
             clear_background();
-            ansi.column = 1;
+            a.column = 1;
             break;
         default:
-            put_cell(ansi.column, ansi.row, b, text_attribute());
-            if (++ansi.column == ansi_page_columns + 1) {
-                ansi.column = 1;
-                ++ansi.row;
+            put_cell(a, a.column, a.row, b, text_attribute());
+            if (++a.column == ansi_page_columns + 1) {
+                a.column = 1;
+                ++a.row;
             }
             break;
     }
-    if (ansi.row > ansi.highest_row) ansi.highest_row = ansi.row;
+    if (a.row > a.highest_row) a.highest_row = a.row;
 }
 
 // A count for the cursor moves: 0 means 1.
@@ -78,8 +77,8 @@ int move_count(std::string_view& rest) {
     return n == 0 ? 1 : int(n);
 }
 
-void select_graphic_rendition() {
-    std::string_view rest = ansi.parameters;
+void select_graphic_rendition(const AnsiRenderer& a) {
+    std::string_view rest = a.parameters;
     std::uint8_t attribute = text_attribute();
     if (rest.empty()) attribute = sgr_attribute(attribute, 0);
     while (!rest.empty()) attribute = sgr_attribute(attribute, next_parameter(rest));
@@ -88,88 +87,91 @@ void select_graphic_rendition() {
 
 // Moves are worked out in int, so no parameter or sum can wrap round; the
 // clamps are those of the sequences themselves.
-void run_sequence(std::uint8_t b) {
-    std::string_view rest = ansi.parameters;
+void run_sequence(AnsiRenderer& a, std::uint8_t b) {
+    std::string_view rest = a.parameters;
     switch (b) {
         case 'A':
-            ansi.row = std::uint16_t(std::max(1, int(ansi.row) - move_count(rest)));
+            a.row = std::uint16_t(std::max(1, int(a.row) - move_count(rest)));
             break;
         case 'B':
-            ansi.row = std::uint16_t(std::min(screen_rows, int(ansi.row) + move_count(rest)));
+            a.row = std::uint16_t(std::min(screen_rows, int(a.row) + move_count(rest)));
             break;
         case 'C':
-            ansi.column = std::uint16_t(std::min(ansi_page_columns, int(ansi.column) + move_count(rest)));
+            a.column = std::uint16_t(std::min(ansi_page_columns, int(a.column) + move_count(rest)));
             break;
         case 'D':
-            ansi.column = std::uint16_t(std::max(1, int(ansi.column) - move_count(rest)));
+            a.column = std::uint16_t(std::max(1, int(a.column) - move_count(rest)));
             break;
         case 'H':
         case 'f': {
             std::uint32_t row = next_parameter(rest), column = next_parameter(rest);
-            ansi.row = std::uint16_t(std::clamp<std::uint32_t>(row, 1, screen_rows));
-            ansi.column = std::uint16_t(std::clamp<std::uint32_t>(column, 1, ansi_page_columns));
+            a.row = std::uint16_t(std::clamp<std::uint32_t>(row, 1, screen_rows));
+            a.column = std::uint16_t(std::clamp<std::uint32_t>(column, 1, ansi_page_columns));
             break;
         }
         case 'J':
             clear_screen();
-            ansi.column = 1;
-            ansi.row = 1;
+            a.column = 1;
+            a.row = 1;
             break;
         case 'K':
-            for (int c = ansi.column; c <= ansi_page_columns; ++c) put_cell(c, ansi.row, ' ', text_attribute());
+            for (int c = a.column; c <= ansi_page_columns; ++c) put_cell(a, c, a.row, ' ', text_attribute());
             break;
         case 'm':
-            select_graphic_rendition();
+            select_graphic_rendition(a);
             break;
         case 's':
-            ansi.saved_column = std::uint8_t(ansi.column);
-            ansi.saved_row = std::uint8_t(ansi.row);
+            a.saved_column = std::uint8_t(a.column);
+            a.saved_row = std::uint8_t(a.row);
             break;
         case 'u':
-            ansi_move_to(ansi.saved_column, ansi.saved_row);
+            ansi_move_to(a.saved_column, a.saved_row);
             break;
         default:
             break;
     }
-    ansi.state = AnsiParserState::normal;
-    ansi.parameters.clear();
+    a.state = AnsiParserState::normal;
+    a.parameters.clear();
 }
 
 }  // namespace
 
 void ansi_init() {
-    ansi.text_memory = text_screen();
-    ansi.parameters.reserve(max_parameters);
+    AnsiRenderer& a = zine().ansi;
+    a.text_memory = text_screen();
+    a.parameters.reserve(max_parameters);
 }
 
 void ansi_move_to(std::uint8_t column, std::uint8_t row) {
-    ansi.column = column;
-    ansi.row = row;
+    AnsiRenderer& a = zine().ansi;
+    a.column = column;
+    a.row = row;
 }
 
 void ansi_write_char(std::uint8_t b) {
-    switch (ansi.state) {
+    AnsiRenderer& a = zine().ansi;
+    switch (a.state) {
         case AnsiParserState::normal:
             if (b == esc)
-                ansi.state = AnsiParserState::escape;
+                a.state = AnsiParserState::escape;
             else if (b == 9)
-                ansi.column = std::uint16_t((ansi.column / 8 + 1) * 8);
+                a.column = std::uint16_t((a.column / 8 + 1) * 8);
             else
-                draw_byte(b);
+                draw_byte(a, b);
             break;
         case AnsiParserState::escape:
             if (b == '[') {
-                ansi.state = AnsiParserState::sequence;
-                ansi.parameters.clear();
+                a.state = AnsiParserState::sequence;
+                a.parameters.clear();
             } else {
-                ansi.state = AnsiParserState::normal;
+                a.state = AnsiParserState::normal;
             }
             break;
         case AnsiParserState::sequence:
             if ((b >= '0' && b <= '9') || b == ';') {
-                if (ansi.parameters.size() < max_parameters) ansi.parameters.push_back(char(b));
+                if (a.parameters.size() < max_parameters) a.parameters.push_back(char(b));
             } else if (b != '?') {
-                run_sequence(b);
+                run_sequence(a, b);
             }
             break;
     }

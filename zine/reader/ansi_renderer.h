@@ -27,10 +27,8 @@ struct AnsiRenderer {
     std::uint8_t saved_column = 0;
     std::uint8_t saved_row = 0;
 };
-
-// The one renderer of the program; the article library moves its cursor at
-// line ends and reads and resets highest_row.
-extern AnsiRenderer ansi;
+// The program has one renderer, in the magazine's state; the article library
+// moves its cursor at line ends and reads and resets highest_row.
 
 constexpr int ansi_page_rows = 204;
 constexpr int ansi_page_columns = 80;

@@ -7,6 +7,7 @@
 #include "console/checked_file.h"
 #include "console/console.h"
 #include "zine/reader/ansi_renderer.h"
+#include "zine/zine_state.h"
 
 namespace {
 
@@ -92,22 +93,22 @@ std::string_view read_token(LibraryReader& in, std::array<char, max_token>& toke
 
 void draw_tokens(LibraryReader& in, std::int16_t line_count) {
     std::array<char, max_token> token;
-    while (in.peek() != no_byte && int(ansi.highest_row) < int(line_count)) {
+    while (in.peek() != no_byte && int(zine().ansi.highest_row) < int(line_count)) {
         ansi_write(read_token(in, token));
         // The line end moves the cursor itself, without the renderer's CR and
         // LF: the background colour stays and highest_row waits for a byte
         // drawn on the new row.
         if (skip_line_end(in)) {
-            ++ansi.row;
-            ansi.column = 1;
+            ++zine().ansi.row;
+            zine().ansi.column = 1;
         }
     }
 }
 
 void show_missing_note(const ArticleRef& ref) {
     // A sequence left open by an earlier article must not swallow the note.
-    ansi.state = AnsiParserState::normal;
-    ansi.parameters.clear();
+    zine().ansi.state = AnsiParserState::normal;
+    zine().ansi.parameters.clear();
     ansi_write("This article (");
     ansi_write(ref.marker);
     ansi_write(") is missing from ");
@@ -123,7 +124,7 @@ void load_article(const ArticleRef& ref) {
     bool found = find_marker(in, ref.marker);
     set_text_colour(7);
     set_text_background(0);
-    ansi.highest_row = 0;
+    zine().ansi.highest_row = 0;
     ansi_move_to(1, 1);
     if (found)
         draw_tokens(in, ref.line_count);

@@ -4,8 +4,7 @@
 
 #include "console/checked_file.h"
 #include "console/console.h"
-
-std::uint16_t current_font = 0;
+#include "zine/zine_state.h"
 
 std::uint32_t font_offset(std::uint16_t font) {
     static const std::uint32_t offsets[] = {0, 3584, 7312, 11040, 14768, 18496};
@@ -13,6 +12,7 @@ std::uint32_t font_offset(std::uint16_t font) {
 }
 
 void load_font() {
+    const std::uint16_t current_font = zine().current_font;
     if (current_font == builtin_font_number) return;
     // Glyphs past the end of a short file stay blank.
     std::array<std::uint8_t, 4096> buffer{};
@@ -24,7 +24,7 @@ void load_font() {
 }
 
 void select_font(std::uint16_t font) {
-    current_font = font;
+    zine().current_font = font;
     if (font == builtin_font_number)
         set_video_mode(3);
     else

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "zine/reader/ansi_renderer.h"
 #include "zine/reader/font_bank.h"
+#include "zine/zine_state.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ void view_article(const ArticleRef& ref) {
     clear_screen();
     load_article(ref);
     int last_key = key_pressed() ? read_key() : 0;
-    if (ansi.highest_row > screen_rows) {
-        scroll_loop(last_key, ansi.highest_row);
+    if (zine().ansi.highest_row > screen_rows) {
+        scroll_loop(last_key, zine().ansi.highest_row);
     } else {
         while (read_key() != key::esc) {
         }

@@ -6,10 +6,7 @@
 #include "issue/pictures/screen_images.h"
 #include "zine/shell/line_editor.h"
 #include "zine/shell/presentation.h"
-
-AnswerSet answers;
-std::int16_t correct_answers = 0;
-bool competition_won = false;
+#include "zine/zine_state.h"
 
 namespace {
 struct Question {
@@ -40,6 +37,7 @@ void write_prize_code_tail() { write_text(prize_code_tail); }
 }  // namespace
 
 void run_competition() {
+    ZineState& z = zine();
     clear_screen();
     copy_screen_image(competition_background);
     set_text_colour(2);
@@ -52,18 +50,19 @@ void run_competition() {
         if (i % 2 == 0) set_text_attribute(odd_question_attribute);
         write_text(q.text);
         set_text_attribute(field_attribute);
-        edit_line(answers[std::size_t(i)], std::uint8_t(q.expected.size()));
+        edit_line(z.answers[std::size_t(i)], std::uint8_t(q.expected.size()));
         set_text_attribute(after_field_attribute);
     }
 
-    correct_answers = 0;
+    z.correct_answers = 0;
     for (int i = 0; i < 5; ++i)
-        if (answers[std::size_t(i)] == questions[i].expected) ++correct_answers;
+        if (z.answers[std::size_t(i)] == questions[i].expected) ++z.correct_answers;
 }
 
 void show_competition_result() {
-    if (correct_answers == 5) competition_won = true;
-    if (competition_won) {
+    ZineState& z = zine();
+    if (z.correct_answers == 5) z.competition_won = true;
+    if (z.competition_won) {
         set_text_colour(11);
         move_cursor(3, 16);
         write_text("THE PASSWORD IS : ");

@@ -8,10 +8,6 @@
 
 using AnswerSet = std::array<std::string, 5>;
 
-extern AnswerSet answers;
-extern std::int16_t correct_answers;
-extern bool competition_won;
-
 // Draws the questions over the competition picture, takes the five answers
 // and counts the exact matches.
 void run_competition();

@@ -12,6 +12,7 @@
 #include "zine/shell/menu_box.h"
 #include "zine/shell/menu_screens.h"
 #include "zine/shell/presentation.h"
+#include "zine/zine_state.h"
 
 namespace {
 void collect(const MenuScreen& screen, std::vector<ExportedArticle>& out) {
@@ -65,7 +66,7 @@ std::string marker_stem(std::string_view marker) {
 
 void export_issue() {
     ansi_init();
-    current_font = std::uint16_t(export_request().font);
+    zine().current_font = std::uint16_t(export_request().font);
     int n = 0;
     for (const ExportedArticle& article : issue_articles()) {
         // As a reader meets it: the text mode as the last viewing left it
@@ -75,7 +76,7 @@ void export_issue() {
         set_text_attribute(menu_item_normal_attribute);
         clear_screen();
         load_article(article.ref);
-        const int rows = std::clamp(int(ansi.highest_row), 1, ansi_page_rows);
+        const int rows = std::clamp(int(zine().ansi.highest_row), 1, ansi_page_rows);
         export_page(numbered(++n, marker_stem(article.ref.marker)), article.title, rows);
     }
     for (const Picture& p : pictures) {

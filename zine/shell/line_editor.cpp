@@ -2,8 +2,7 @@
 
 #include "console/console.h"
 #include "zine/shell/presentation.h"
-
-bool insert_mode = true;
+#include "zine/zine_state.h"
 
 namespace {
 // Every move stays on the cursor's row.
@@ -24,6 +23,7 @@ void redraw_after_deletion(const std::string& buffer, int p) {
 }  // namespace
 
 void edit_line(std::string& buffer, std::uint8_t maximum_length) {
+    ZineState& z = zine();
     const int maximum = maximum_length;
     if (int(buffer.size()) > maximum) buffer.resize(std::size_t(maximum));
     write_text(buffer);
@@ -36,12 +36,12 @@ void edit_line(std::string& buffer, std::uint8_t maximum_length) {
         int length = int(buffer.size());
         if (k == key::enter) break;
         if (k >= 32) {
-            if (insert_mode && length < maximum) {
+            if (z.insert_mode && length < maximum) {
                 buffer.insert(std::size_t(p - 1), 1, char(k));
                 write_text(std::string_view(buffer).substr(std::size_t(p - 1)));
                 cursor_left(int(buffer.size()) - p);
                 ++p;
-            } else if (!insert_mode && p <= maximum) {
+            } else if (!z.insert_mode && p <= maximum) {
                 char ch = char(k);
                 write_text(std::string_view(&ch, 1));
                 if (p > length)
@@ -92,11 +92,11 @@ void edit_line(std::string& buffer, std::uint8_t maximum_length) {
                     }
                     break;
                 case key::insert:
-                    if (insert_mode)
+                    if (z.insert_mode)
                         block_cursor();
                     else
                         show_cursor();
-                    insert_mode = !insert_mode;
+                    z.insert_mode = !z.insert_mode;
                     break;
                 case key::del:
                     if (p <= length) {
@@ -109,5 +109,5 @@ void edit_line(std::string& buffer, std::uint8_t maximum_length) {
             }
         }
     }
-    if (!insert_mode) show_cursor();
+    if (!z.insert_mode) show_cursor();
 }

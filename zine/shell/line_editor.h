@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-extern bool insert_mode;  // true (insert) when the program starts
-
 constexpr char field_fill_character = '\xF9';
 
 // Edits `buffer` in place until Enter. The caller puts the cursor on the

@@ -7,16 +7,11 @@
 #include "zine/reader/font_bank.h"
 #include "zine/reader/viewer.h"
 #include "zine/shell/competition.h"
-#include "zine/shell/issue_state.h"
 #include "zine/shell/menu_box.h"
 #include "zine/shell/presentation.h"
+#include "zine/zine_state.h"
 
 namespace {
-// One box serves every screen: each pass initialises it anew, which releases
-// the entries of whichever screen used it last, so the heap never holds more
-// than one screen's entries however often screens are opened.
-MenuBox menu_box;
-
 constexpr int box_x = 43, box_y = 14;
 constexpr int requested_box_width = 140;  // the box narrows it to its widest label
 constexpr int marquee_row = 23;
@@ -53,7 +48,7 @@ bool carry_out(const EntryAction& action) {
             music_set_volume(action.number);
             return false;
         case EntryAction::toggle_fading:
-            fading_flag = fading_flag == 1 ? 0 : 1;
+            zine().fading_flag = zine().fading_flag == 1 ? 0 : 1;
             return false;
         case EntryAction::competition:
             run_competition();
@@ -69,23 +64,23 @@ bool carry_out(const EntryAction& action) {
 void show_info_panel() {
     move_cursor(1, 15);
     write_in(3, "You have run Moonquill ");
-    write_in(11, std::to_string(run_count));
+    write_in(11, std::to_string(zine().run_count));
     write_in(3, " times");
     write_line();
 
     write_in(3, "Music: ");
-    write_in(11, current_tune_title);
+    write_in(11, zine().current_tune_title);
     write_line();
 
     write_in(3, "Fading : ");
-    write_in(11, fading_flag == 1 ? "on" : "off");
+    write_in(11, zine().fading_flag == 1 ? "on" : "off");
     write_in(9, " / ");
     write_in(3, "Font : ");
-    write_in(11, font_name(current_font));
+    write_in(11, font_name(zine().current_font));
     write_line();
 
     write_in(3, "Memory free: ");
-    write_in(11, std::to_string(free_memory));
+    write_in(11, std::to_string(zine().free_memory));
     write_in(3, " bytes");
     write_line();
 
@@ -113,6 +108,7 @@ void run_menu_screen(const MenuScreen& screen) {
         show_info_panel();
         run_marquee(screen.marquee, screen.start_column, screen.end_column);
 
+        MenuBox& menu_box = zine().menu_box;
         menu_box_init(menu_box, box_x, box_y, requested_box_width);
         for (const MenuEntry& entry : screen.entries) menu_box_add(menu_box, entry.label);
         int choice = menu_box_run(menu_box);

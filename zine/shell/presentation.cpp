@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-#include "zine/shell/issue_state.h"
-
-DacPalette working_palette{};
-DacPalette saved_palette{};
+#include "zine/zine_state.h"
 
 void copy_screen_image(const ScreenImage& image) {
     std::memcpy(text_screen(), image.bytes, std::size_t(image.rows) * 160);
@@ -13,27 +10,29 @@ void copy_screen_image(const ScreenImage& image) {
 
 void show_background(const ScreenImage& image) {
     clear_screen();
-    if (fading_flag == 1) blank_palette();
+    if (zine().fading_flag == 1) blank_palette();
     copy_screen_image(image);
     hide_cursor();
-    if (fading_flag == 1) fade_in();
+    if (zine().fading_flag == 1) fade_in();
 }
 
 void blank_palette() {
-    read_dac_palette(working_palette);
-    saved_palette = working_palette;
-    working_palette.fill(0);
-    set_dac_palette(working_palette);
+    ZineState& z = zine();
+    read_dac_palette(z.working_palette);
+    z.saved_palette = z.working_palette;
+    z.working_palette.fill(0);
+    set_dac_palette(z.working_palette);
 }
 
 // Every component climbs one step a frame towards the saved palette and is
 // never lowered, so a component of value v arrives after v of the 64 steps.
 void fade_in() {
+    ZineState& z = zine();
     for (int step = 0; step < 64; ++step) {
-        for (std::size_t i = 0; i < working_palette.size(); ++i)
-            if (working_palette[i] < saved_palette[i]) ++working_palette[i];
+        for (std::size_t i = 0; i < z.working_palette.size(); ++i)
+            if (z.working_palette[i] < z.saved_palette[i]) ++z.working_palette[i];
         wait_vertical_retrace();
-        set_dac_palette(working_palette);
+        set_dac_palette(z.working_palette);
     }
 }
 

@@ -4,9 +4,6 @@
 #include "console/console.h"
 #include "issue/pictures/screen_image.h"
 
-extern DacPalette working_palette;
-extern DacPalette saved_palette;
-
 void copy_screen_image(const ScreenImage& image);
 void show_background(const ScreenImage& image);
 void blank_palette();
