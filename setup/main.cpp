@@ -1,8 +1,13 @@
 #include "host/program.h"
 #include "setup/setup_main.h"
+#include "setup/setup_state.h"
 
 int main(int argc, char** argv) {
-    const ProgramInfo setup{ProgramInfo::setup, "setup", "MoonQuill sound setup",
-                            "Choose the sound card MoonQuill issue #3 plays its music on (writes SOUND.CFG)."};
-    return run_program(setup, argc, argv, setup_main);
+    const ProgramInfo info{ProgramInfo::setup, "setup", "MoonQuill sound setup",
+                           "Choose the sound card MoonQuill issue #3 plays its music on (writes SOUND.CFG)."};
+    SetupState state;
+    attach_setup_state(&state);
+    const int code = run_program(info, argc, argv, setup_main);
+    attach_setup_state(nullptr);
+    return code;
 }

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "setup/save_config.h"
 #include "setup/screen_drawing.h"
+#include "setup/setup_state.h"
 
 namespace {
 // One pass: the fixed screen, the main menu and, for "Select Hardware", the
@@ -33,7 +34,7 @@ void run_setup_passes(SetupLists& l) {
 }
 
 void setup_main() {
-    SetupLists lists = initial_setup_lists();
+    SetupLists& lists = setup_state().lists;
     set_video_mode(3);
     set_cursor_shape(0x20, 0x20);
     run_setup_passes(lists);

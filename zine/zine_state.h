@@ -26,7 +26,7 @@ struct ZineState {
     // The music.
     std::string current_tune_file = "mq-03.001";
     std::string current_tune_title = "Underwater (c) Ostervanne";
-    MusicModule* module = nullptr;    // the tune playing, in the DOS heap
+    MusicModule* module = nullptr;      // the tune playing, in the DOS heap
     std::uint16_t last_load_error = 0;  // why the last load failed, 1-5
     TimerService timer;
     KitDriver kit;

@@ -9,7 +9,7 @@
 
 struct ProgramMemory {
     std::uint8_t text_attribute = 0x07;
-    int pending_scan = -1;             // second half of an extended key, or -1
-    bool report_heap_refusals = false; // false: a refused request ends the program
-    void (*safe_stop)() = nullptr;     // run once before a stop or a runtime error ends the program
+    int pending_scan = -1;              // second half of an extended key, or -1
+    bool report_heap_refusals = false;  // false: a refused request ends the program
+    void (*safe_stop)() = nullptr;      // run once before a stop or a runtime error ends the program
 };
