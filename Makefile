@@ -60,6 +60,7 @@ package: all
 test: configure-tests
 	cmake --build $(BUILD) -j $(JOBS)
 	scripts/check-format.sh
+	scripts/check-layers.py
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory asan-test
 	$(MAKE) --no-print-directory tidy
