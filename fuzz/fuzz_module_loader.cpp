@@ -43,7 +43,7 @@ SoundCardConfig card_for(std::size_t size) {
 // keeps no card memory) into the same shape.
 void check_image_reloads(const std::vector<std::uint8_t>& image, int instruments, int patterns) {
     write_input_file(image_file, image.data(), image.size());
-    fuzz_check(!kit_init(SoundCardConfig{0, 0, 0x220, 7, 1, 22050}), "the silent driver starts");
+    fuzz_check(kit_init(SoundCardConfig{0, 0, 0x220, 7, 1, 22050}), "the silent driver starts");
     MusicModule* again = load_module(image_file, 0);
     fuzz_check(again != nullptr, "the canonical image loads");
     fuzz_check(count_filled(again->instruments) == instruments, "the image keeps every instrument");
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t heap_before = m.heap.used_bytes();
 
     write_input_file(module_file, data, size);
-    fuzz_check(!kit_init(card_for(size)), "the kit starts on a card that answers");
+    fuzz_check(kit_init(card_for(size)), "the kit starts on a card that answers");
     zine().last_load_error = 0;
     MusicModule* module = load_module(module_file, 0);
     fuzz_check(m.files.open_count() == 0, "the loader closes its file");
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     kit_open_voices(module->channel_count(), module->amplification());
     if (size / 8 % 64 == 0) {
-        kit_play_module(module);  // the player may refuse the image: then nothing plays
+        (void)kit_play_module(module);  // the player may refuse the image: then nothing plays
         // A poll renders until the output holds its target; most of it is
         // queued here as silence so that each run mixes only a few hundred frames.
         static const std::vector<StereoFrame> silence(3000);

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_input_file(sound_config_file_name, data, size);
 
     SoundCardConfig config;
-    bool missing = read_sound_config(config);
+    bool missing = !read_sound_config(config);
     fuzz_check(m.files.open_count() == 0, "the file is closed again");
     fuzz_check(missing == (size < std::size_t(sound_config_bytes)), "only a short file is missing");
     if (missing) return 0;
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     encode_sound_config(config, record);
     fuzz_check(std::memcmp(record, data, sizeof record) == 0, "the record is the file's first eight bytes");
 
-    if (!kit_init(config)) {
+    if (kit_init(config)) {
         fuzz_check(kit_state().initialised, "a started kit says so");
         kit_open_voices(16, 0);
         kit_set_music_volume(config.reserved);

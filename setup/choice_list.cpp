@@ -59,10 +59,10 @@ bool run_choice_list(ChoiceList& list) {
         } else if (k == key::down * 256) {
             if (list.current < 7 && list.entries[list.current + 1u]) ++list.current;
         } else if (k == key::enter) {
-            return false;
+            return true;
         } else if (k == key::esc) {
             list.current = opened_at;
-            return true;
+            return false;
         }
     }
 }

@@ -19,6 +19,6 @@ struct ChoiceBox {
 ChoiceBox choice_list_box(const ChoiceList& list);
 
 void draw_choice_list(const ChoiceList& list);
-// Runs the list until Enter (answers false) or Esc (answers true, and the
-// index goes back to what it was when the list opened).
-bool run_choice_list(ChoiceList& list);
+// Runs the list until Enter (answers true: chosen) or Esc (answers false,
+// and the index goes back to what it was when the list opened).
+[[nodiscard]] bool run_choice_list(ChoiceList& list);

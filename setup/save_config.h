@@ -4,7 +4,7 @@
 
 // True when the file now holds the record; false when it could not be
 // written, in which case any earlier file is left as it was.
-bool save_sound_config(const SoundCardConfig& config);
+[[nodiscard]] bool save_sound_config(const SoundCardConfig& config);
 
 // The new record is written here first and then renamed over the old file.
 constexpr const char* sound_config_temp_name = "SOUND.$$$";

@@ -10,13 +10,13 @@ namespace {
 // hardware lists in turn. Esc in a hardware list ends the pass early and
 // keeps the choices of the lists before it.
 void run_hardware_lists(SetupLists& l) {
-    if (run_choice_list(l.card)) return;
+    if (!run_choice_list(l.card)) return;
     if (l.card.current == card_none) return;
-    if (run_choice_list(l.port)) return;
-    if (run_choice_list(l.irq)) return;
-    if (run_choice_list(l.dma)) return;
+    if (!run_choice_list(l.port)) return;
+    if (!run_choice_list(l.irq)) return;
+    if (!run_choice_list(l.dma)) return;
     // The Gravis Ultrasound mixes on the card at its own rate.
-    if (l.card.current != card_gravis_ultrasound && run_choice_list(l.rate)) return;
+    if (l.card.current != card_gravis_ultrasound && !run_choice_list(l.rate)) return;
     l.main.current = main_save_and_exit;
 }
 }  // namespace
@@ -24,7 +24,7 @@ void run_hardware_lists(SetupLists& l) {
 void run_setup_passes(SetupLists& l) {
     for (;;) {
         draw_setup_screen();
-        if (run_choice_list(l.main)) {
+        if (!run_choice_list(l.main)) {
             l.main.current = main_aborted;
             return;
         }

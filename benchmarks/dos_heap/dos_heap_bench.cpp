@@ -25,7 +25,7 @@ void load_and_release(benchmark::State& state, const char* tune) {
     SoundCardConfig config;
     config.card_type = 4;
     config.rate = 44100;
-    if (kit_init(config)) state.SkipWithError("the kit does not start");
+    if (!kit_init(config)) state.SkipWithError("the kit does not start");
     std::size_t held = 0;
     for (auto _ : state) {
         MusicModule* module = load_module(tune, 0);

@@ -29,11 +29,11 @@ void one_second_of_music(benchmark::State& state, int card_type, const char* tun
     config.card_type = std::uint8_t(card_type);
     config.rate = 44100;
     MusicModule* module = nullptr;
-    if (kit_init(config) || !(module = load_module(tune, 0))) {
+    if (!kit_init(config) || !(module = load_module(tune, 0))) {
         state.SkipWithError("the tune does not start");
     } else {
         kit_open_voices(module->channel_count(), module->amplification());
-        kit_play_module(module);
+        (void)kit_play_module(module);
         for (auto _ : state) {
             for (int tick = 0; tick < 70; ++tick) {
                 machine.wait_ns(1000000000ull / 70);

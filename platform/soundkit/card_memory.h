@@ -12,7 +12,7 @@ public:
     explicit CardMemory(std::size_t bytes) : bytes_(bytes) {}
 
     // 0 when no free block is large enough.
-    std::uint32_t allocate(std::size_t length);
+    [[nodiscard]] std::uint32_t allocate(std::size_t length);
     void release(std::uint32_t ref);
     std::uint8_t* at(std::uint32_t ref) { return bytes_.data() + (ref - 1); }
     std::size_t used() const { return used_; }

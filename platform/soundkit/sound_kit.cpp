@@ -105,9 +105,9 @@ void kit_attach(KitDriver* driver) { attached = driver; }
 
 bool kit_init(const SoundCardConfig& config) {
     InterruptsOff off;
-    if (!attached || attached->initialised) return true;
+    if (!attached || attached->initialised) return false;
     const int type = config.card_type > ultrasound ? int(silent) : int(config.card_type);
-    if (type != silent && (!audio_output() || !card_answers(config) || !audio_output()->usable())) return true;
+    if (type != silent && (!audio_output() || !card_answers(config) || !audio_output()->usable())) return false;
     KitDriver& kit = *attached;
     reset(kit);
     kit.type = type;
@@ -118,7 +118,7 @@ bool kit_init(const SoundCardConfig& config) {
         out->drop_music();
         out->set_music_volume(kit.volume);
     }
-    return false;
+    return true;
 }
 
 void kit_done() {
@@ -138,15 +138,15 @@ std::uint16_t kit_sample_storage() {
 bool kit_upload_sample(InstrumentHeader* h) {
     InterruptsOff off;
     KitDriver* kit = open_kit();
-    if (!kit || !h) return true;
-    if (!h->samples) return false;
+    if (!kit || !h) return false;
+    if (!h->samples) return true;
     convert_to_signed(*h);
-    if (kit->type != ultrasound) return false;
+    if (kit->type != ultrasound) return true;
     std::uint32_t ref = kit->card_memory->allocate(h->length());
-    if (ref == 0) return true;
+    if (ref == 0) return false;
     std::copy(h->samples, h->samples + h->length(), kit->card_memory->at(ref));
     h->card_ref = ref;
-    return false;
+    return true;
 }
 
 void kit_free_sample(InstrumentHeader* h) {
@@ -169,7 +169,7 @@ void kit_open_voices(std::uint16_t voices, std::uint8_t amplification) {
 bool kit_play_module(const MusicModule* module) {
     InterruptsOff off;
     KitDriver* kit = open_kit();
-    if (!kit || kit->playing || !module) return true;
+    if (!kit || kit->playing || !module) return false;
     if (kit->type != silent) {
         auto samples = [kit](const InstrumentHeader& h) -> const std::uint8_t* {
             if (kit->type == ultrasound) return h.card_ref ? kit->card_memory->at(h.card_ref) : nullptr;
@@ -179,12 +179,12 @@ bool kit_play_module(const MusicModule* module) {
             kit->renderer = std::make_unique<CardRenderer>(module_image(*module, kit->amplification, samples),
                                                            kit->card, AudioOutput::rate);
         } catch (const std::exception&) {
-            return true;  // the player refused the module: nothing plays
+            return false;  // the player refused the module: nothing plays
         }
         if (AudioOutput* out = audio_output()) out->drop_music();
     }
     kit->playing = true;
-    return false;
+    return true;
 }
 
 void kit_stop_module() {

@@ -41,7 +41,7 @@ protected:
 }  // namespace
 
 TEST_F(LoaderTest, LoadsSongInstrumentsAndPatternsAndReleasesThemAll) {
-    ASSERT_FALSE(kit_init(card(4)));
+    ASSERT_TRUE(kit_init(card(4)));
     std::size_t blocks = m.heap.blocks();
     MusicModule* module = load(
         riff({song_chunk(4, {0, 1}), instrument_chunk(100), instrument_chunk(0), pattern_chunk(), pattern_chunk()}));
@@ -75,7 +75,7 @@ TEST_F(LoaderTest, TheHeapIsChargedTheRecordsOfTheSixteenBitMachine) {
                  {5, 1104 + 2 * 64 + 72}};       // Gravis Ultrasound: the card keeps it
     for (const Case& c : cases) {
         SCOPED_TRACE(c.card_type);
-        ASSERT_FALSE(kit_init(card(c.card_type)));
+        ASSERT_TRUE(kit_init(card(c.card_type)));
         const std::size_t used = m.heap.used_bytes();
         MusicModule* module = load(bytes);
         ASSERT_NE(module, nullptr);
@@ -87,7 +87,7 @@ TEST_F(LoaderTest, TheHeapIsChargedTheRecordsOfTheSixteenBitMachine) {
 }
 
 TEST_F(LoaderTest, FileFormatFailures) {
-    ASSERT_FALSE(kit_init(card(4)));
+    ASSERT_TRUE(kit_init(card(4)));
     Bytes good = small_module();
     Bytes not_riff = good;
     not_riff[0] = 'r';
@@ -114,7 +114,7 @@ TEST_F(LoaderTest, FileFormatFailures) {
 }
 
 TEST_F(LoaderTest, BoundsOfTheRecordAreDamage) {
-    ASSERT_FALSE(kit_init(card(4)));
+    ASSERT_TRUE(kit_init(card(4)));
     Bytes big_song = chunk("SONG", Bytes(193, 0));
     EXPECT_EQ(code_of(riff({big_song, pattern_chunk()})), load_error::damaged);
 
@@ -138,7 +138,7 @@ TEST_F(LoaderTest, BoundsOfTheRecordAreDamage) {
 }
 
 TEST_F(LoaderTest, OtherChunksArePassedOver) {
-    ASSERT_FALSE(kit_init(card(4)));
+    ASSERT_TRUE(kit_init(card(4)));
     Bytes odd = chunk("TEXT", Bytes(13, 'x'));  // odd size: no pad byte follows
     MusicModule* module = load(riff({song_chunk(), odd, instrument_chunk(10, 0x02, 7), pattern_chunk()}));
     ASSERT_NE(module, nullptr);
@@ -157,7 +157,7 @@ TEST_F(LoaderTest, AnEmptyInstrumentNeverReachesTheKit) {
 }
 
 TEST_F(LoaderTest, UltrasoundCardMemoryRunsOut) {
-    ASSERT_FALSE(kit_init(card(5)));
+    ASSERT_TRUE(kit_init(card(5)));
     EXPECT_EQ(kit_sample_storage(), 2);
     std::vector<Bytes> chunks = {song_chunk()};
     for (int i = 0; i < 20; ++i) chunks.push_back(instrument_chunk(60000));
@@ -179,7 +179,7 @@ TEST_F(LoaderTest, UltrasoundCardMemoryRunsOut) {
 }
 
 TEST_F(LoaderTest, EveryMemoryRefusalIsCodeOne) {
-    ASSERT_FALSE(kit_init(card(1, 22050)));
+    ASSERT_TRUE(kit_init(card(1, 22050)));
     Bytes bytes = riff({song_chunk(), instrument_chunk(3000), pattern_chunk(), instrument_chunk(500), pattern_chunk()});
     // Leave ever more of the heap free: each load either fails for memory
     // (with everything given back) or succeeds once all of it fits.
@@ -201,7 +201,7 @@ TEST_F(LoaderTest, EveryMemoryRefusalIsCodeOne) {
 }
 
 TEST_F(LoaderTest, ModuleMayStartAtAnOffset) {
-    ASSERT_FALSE(kit_init(card(4)));
+    ASSERT_TRUE(kit_init(card(4)));
     Bytes bytes(37, 0xEE);
     Bytes module_bytes = small_module();
     bytes.insert(bytes.end(), module_bytes.begin(), module_bytes.end());

@@ -54,9 +54,9 @@ TEST_F(KitTest, UninitialisedKitDoesNothing) {
     InstrumentHeader h = header(0, data);
     MusicModule module{};
     EXPECT_EQ(kit_sample_storage(), 0);
-    EXPECT_TRUE(kit_upload_sample(&h));
+    EXPECT_FALSE(kit_upload_sample(&h));
     EXPECT_EQ(data, (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_TRUE(kit_play_module(&module));
+    EXPECT_FALSE(kit_play_module(&module));
     kit_free_sample(&h);
     kit_open_voices(4, 48);
     kit_stop_module();
@@ -81,8 +81,8 @@ TEST_F(KitTest, CardTypesKeepTheirCharacter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        ASSERT_FALSE(kit_init(card(c.type, c.configured_rate)));
-        EXPECT_TRUE(kit_init(card(c.type, c.configured_rate)));  // already initialised
+        ASSERT_TRUE(kit_init(card(c.type, c.configured_rate)));
+        EXPECT_FALSE(kit_init(card(c.type, c.configured_rate)));  // already initialised
         KitState s = kit_state();
         EXPECT_EQ(kit_sample_storage(), c.storage);
         EXPECT_EQ(s.card_rate, c.rate);
@@ -93,7 +93,7 @@ TEST_F(KitTest, CardTypesKeepTheirCharacter) {
         kit_done();
     }
     // The Ultrasound's own rate falls as voices are opened beyond 14.
-    ASSERT_FALSE(kit_init(card(5)));
+    ASSERT_TRUE(kit_init(card(5)));
     kit_open_voices(16, 48);
     EXPECT_EQ(kit_state().card_rate, 38587);
 }
@@ -101,19 +101,19 @@ TEST_F(KitTest, CardTypesKeepTheirCharacter) {
 TEST_F(KitTest, ACardThatDoesNotAnswerFailsButTheSilentDriverAlwaysStarts) {
     SoundCardConfig odd_port = card(4);
     odd_port.port = 0x300;
-    EXPECT_TRUE(kit_init(odd_port));
+    EXPECT_FALSE(kit_init(odd_port));
     SoundCardConfig odd_dma = card(5);
     odd_dma.dma = 5;
-    EXPECT_TRUE(kit_init(odd_dma));
+    EXPECT_FALSE(kit_init(odd_dma));
     odd_port.card_type = 0;  // no card: nothing to answer
-    EXPECT_FALSE(kit_init(odd_port));
+    EXPECT_TRUE(kit_init(odd_port));
     kit_done();
 
     // Without any audio device every card stays silent, and says so.
     m.audio = nullptr;
-    for (int type = 1; type <= 5; ++type) EXPECT_TRUE(kit_init(card(type))) << type;
+    for (int type = 1; type <= 5; ++type) EXPECT_FALSE(kit_init(card(type))) << type;
     for (int type : {0, 6}) {
-        EXPECT_FALSE(kit_init(card(type))) << type;
+        EXPECT_TRUE(kit_init(card(type))) << type;
         kit_done();
     }
 }
@@ -128,21 +128,21 @@ TEST_F(KitTest, UploadsConvertToSignedBytesInPlace) {
         {0x06, {0x10, 0x10, 0xF0, 0x01}, {0x10, 0x20, 0x10, 0x11}},  // signed deltas summed
         {0x04, {0x80, 0x01, 0xFF, 0x80}, {0x00, 0x01, 0x00, 0x80}},  // unsigned deltas: summed, then flipped
     };
-    ASSERT_FALSE(kit_init(card(4)));
+    ASSERT_TRUE(kit_init(card(4)));
     for (auto& c : cases) {
         SCOPED_TRACE(c.flags);
         InstrumentHeader h = header(c.flags, c.in);
-        EXPECT_FALSE(kit_upload_sample(&h));
+        EXPECT_TRUE(kit_upload_sample(&h));
         EXPECT_EQ(c.in, c.out);
         EXPECT_EQ(h.card_ref, 0u);
     }
     kit_done();
 
     // The Ultrasound takes its own copy, converted, into card memory.
-    ASSERT_FALSE(kit_init(card(5)));
+    ASSERT_TRUE(kit_init(card(5)));
     std::vector<std::uint8_t> data = {0x00, 0x40};
     InstrumentHeader h = header(0x00, data);
-    EXPECT_FALSE(kit_upload_sample(&h));
+    EXPECT_TRUE(kit_upload_sample(&h));
     EXPECT_NE(h.card_ref, 0u);
     EXPECT_EQ(kit_state().card_memory_used, 32u);
     kit_free_sample(&h);
@@ -165,7 +165,7 @@ TEST_F(KitTest, ThePlayerGetsACanonicalImage) {
     bytes[inst + 34] = 0xAC;
     bytes[inst + 35] = 0x01;
     write_file("tune.dsm", bytes);
-    ASSERT_FALSE(kit_init(card(4)));
+    ASSERT_TRUE(kit_init(card(4)));
     MusicModule* module = load_module("tune.dsm", 0);
     ASSERT_NE(module, nullptr);
 
@@ -197,12 +197,12 @@ TEST_F(KitTest, ThePlayerGetsACanonicalImage) {
 }
 
 TEST_F(KitTest, PlaysForEverStopsAtOnceAndRestartsFromTheBeginning) {
-    ASSERT_FALSE(kit_init(card(4)));
+    ASSERT_TRUE(kit_init(card(4)));
     MusicModule* module = load_song(square_song(1, 1));  // 64 rows of 20 ms: 1.28 s
     ASSERT_NE(module, nullptr);
     kit_open_voices(module->channel_count(), module->amplification());
-    EXPECT_FALSE(kit_play_module(module));
-    EXPECT_TRUE(kit_play_module(module));  // already playing
+    EXPECT_TRUE(kit_play_module(module));
+    EXPECT_FALSE(kit_play_module(module));  // already playing
     double start = now_ms();
     play_for(5000);
     for (double t = start; t < start + 4900; t += 100) EXPECT_GT(rms(t, t + 100), 1000) << t;
@@ -213,7 +213,7 @@ TEST_F(KitTest, PlaysForEverStopsAtOnceAndRestartsFromTheBeginning) {
     EXPECT_EQ(rms(stopped, now_ms()), 0);
 
     // Played again, the module starts over: the same frames as the first time.
-    EXPECT_FALSE(kit_play_module(module));
+    EXPECT_TRUE(kit_play_module(module));
     double again = now_ms();
     play_for(1500);
     std::vector<StereoFrame> first_time = heard_from(start, 1400), second_time = heard_from(again, 1400);
@@ -225,11 +225,11 @@ TEST_F(KitTest, PlaysForEverStopsAtOnceAndRestartsFromTheBeginning) {
 }
 
 TEST_F(KitTest, VolumeAppliesAtOnce) {
-    ASSERT_FALSE(kit_init(card(4)));
+    ASSERT_TRUE(kit_init(card(4)));
     MusicModule* module = load_song(square_song(1, 1));
     ASSERT_NE(module, nullptr);
     kit_open_voices(module->channel_count(), module->amplification());
-    kit_play_module(module);
+    ASSERT_TRUE(kit_play_module(module));
     play_for(200);
     double changed = now_ms();
     double before = rms(changed - 100, changed);
@@ -248,11 +248,11 @@ TEST_F(KitTest, EachCardShapesTheSound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         frames.clear();
-        ASSERT_FALSE(kit_init(card(c.type, c.rate)));
+        ASSERT_TRUE(kit_init(card(c.type, c.rate)));
         MusicModule* module = load_song(square_song(1, 3));
         ASSERT_NE(module, nullptr);
         kit_open_voices(module->channel_count(), module->amplification());
-        kit_play_module(module);
+        ASSERT_TRUE(kit_play_module(module));
         std::size_t first = output.frames_played();
         play_for(1000);
         kit_stop_module();

@@ -169,7 +169,7 @@ ListRun run_with_keys(Machine& m, ChoiceList list, std::vector<int> keys) {
     KeyByKeyHost host(std::move(keys), choice_list_box(list));
     m.host = &host;
     ListRun r{};
-    r.escaped = run_choice_list(list);
+    r.escaped = !run_choice_list(list);
     m.host = nullptr;
     r.index = list.current;
     for (std::size_t i = 0; i < host.seen.size(); ++i) {

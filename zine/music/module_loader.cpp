@@ -115,7 +115,7 @@ InstrumentHeader* read_instrument(int handle) {
     h->samples = static_cast<std::uint8_t*>(dos_alloc(length));
     if (!h->samples) return give_up(load_error::no_memory);
     if (!read_all(handle, h->samples, length)) return give_up(load_error::damaged);
-    if (kit_upload_sample(h)) return give_up(load_error::no_card_memory);
+    if (!kit_upload_sample(h)) return give_up(load_error::no_card_memory);
     if (kit_sample_storage() == 2) {
         dos_free(h->samples);
         h->samples = nullptr;

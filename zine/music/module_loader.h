@@ -19,10 +19,10 @@ constexpr std::uint16_t bad_format = 4;
 constexpr std::uint16_t damaged = 5;
 }  // namespace load_error
 
-MusicModule* load_module(const std::string& name, std::uint32_t offset);
+[[nodiscard]] MusicModule* load_module(const std::string& name, std::uint32_t offset);
 void free_module(MusicModule* module);
 
 // The pieces, each reading at the open file's position.
-InstrumentHeader* read_instrument(int handle);
-PatternBlock* read_pattern(int handle);
+[[nodiscard]] InstrumentHeader* read_instrument(int handle);
+[[nodiscard]] PatternBlock* read_pattern(int handle);
 void free_instrument(InstrumentHeader* instrument);

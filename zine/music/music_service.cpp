@@ -39,11 +39,11 @@ void music_start() {
     free_module(z.module);
     z.module = nullptr;
     SoundCardConfig config;
-    if (read_sound_config(config)) {
+    if (!read_sound_config(config)) {
         write_line("Please run SETUP.EXE to configure.");
         return;
     }
-    if (kit_init(config)) {
+    if (!kit_init(config)) {
         write_line("Error Initializing the Sound System.");
         return;
     }
@@ -54,7 +54,8 @@ void music_start() {
         return;
     }
     kit_open_voices(z.module->channel_count(), z.module->amplification());
-    kit_play_module(z.module);
+    // A module the player refuses plays as silence; the timer goes in all the same.
+    (void)kit_play_module(z.module);
     timer_install();
     timer_set_rate(70);
     timer_set_callback(kit_poll);

@@ -1,6 +1,6 @@
 #pragma once
 #include "soundkit/sound_card_config.h"
 
-// Fills `config` from "SOUND.CFG"; answers true when the configuration is
+// Fills `config` from "SOUND.CFG"; answers false when the configuration is
 // missing (no file, unreadable, or fewer than 8 bytes). Nothing is validated.
-bool read_sound_config(SoundCardConfig& config);
+[[nodiscard]] bool read_sound_config(SoundCardConfig& config);

@@ -2,4 +2,4 @@
 // The first duties of the magazine's start: refuse a processor older than
 // the 80386 (answers false after writing why), and from then on report a
 // refused memory request as none instead of ending the program.
-bool check_processor();
+[[nodiscard]] bool check_processor();
