@@ -21,6 +21,17 @@ TEST_F(MachineDevices, DacPortsReadAndWrite768BytesInOrder) {
     EXPECT_EQ(m.dac.rgb[33], 4);
 }
 
+// The DAC keeps six bits a component: the top two bits of a write are lost,
+// so a fade or a palette file that overshoots 63 wraps instead of saturating.
+TEST_F(MachineDevices, DacKeepsTheLowSixBitsOfEveryWrite) {
+    const std::uint8_t written[] = {0x40, 0x7F, 0x95, 0xFF, 0xC1, 63};
+    const std::uint8_t kept[] = {0x00, 0x3F, 0x15, 0x3F, 0x01, 63};
+    m.out8(0x3C8, 5);
+    for (std::uint8_t v : written) m.out8(0x3C9, v);
+    m.out8(0x3C7, 5);
+    for (std::uint8_t v : kept) EXPECT_EQ(m.in8(0x3C9), v);
+}
+
 TEST_F(MachineDevices, DisplayStartOf37LinesGivesStartAddress160AndPresetRowScan5) {
     set_display_start(37);
     EXPECT_EQ(m.crtc.start_address(), 160);

@@ -80,6 +80,24 @@ INSTANTIATE_TEST_SUITE_P(Table, CursorCases, ::testing::ValuesIn(cursor_cases), 
     return s;
 });
 
+// ANSI numbers its colours red-green-blue, the adapter blue-green-red: each
+// of the eight lands on its own adapter colour, as foreground and as
+// background, and leaves the other bits of the attribute alone.
+TEST(AnsiColourMap, EachAnsiColourIsItsAdapterColour) {
+    const struct {
+        const char* name;
+        std::uint8_t adapter;
+    } colours[8] = {{"black", 0}, {"red", 4},     {"green", 2}, {"yellow", 6},
+                    {"blue", 1},  {"magenta", 5}, {"cyan", 3},  {"white", 7}};
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE(colours[i].name);
+        EXPECT_EQ(sgr_attribute(0x00, 30 + i), colours[i].adapter);
+        EXPECT_EQ(sgr_attribute(0xF8, 30 + i), 0xF8 | colours[i].adapter);
+        EXPECT_EQ(sgr_attribute(0x00, 40 + i), colours[i].adapter << 4);
+        EXPECT_EQ(sgr_attribute(0x8F, 40 + i), 0x8F | colours[i].adapter << 4);
+    }
+}
+
 TEST_F(AnsiRendererTest, DrawsInTheCurrentAttributeAndCountsRows) {
     ansi_move_to(1, 1);
     ansi_write("\x1b[1;33;44mA\x1b[0mB");
