@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/picc/cp437.h"
+#include "tools/picc/source_text.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ std::string convert_source_line(const std::string& utf8) {
             ++i;
             continue;
         }
-        std::optional<std::uint8_t> code = cp437_from_unicode(cps[i]);
+        std::optional<std::uint8_t> code = source_code_of(cps[i]);
         if (!code) throw std::runtime_error(column + hex_code_point(cps[i]) + " is not in code page 437");
         if (acts_as_control(*code))
             throw std::runtime_error(column + hex_code_point(cps[i]) + " is code " + std::to_string(*code) +

@@ -24,8 +24,5 @@ std::map<int, GlyphRows> parse_glyph_text(const std::string& text, int rows_per_
 // One glyph as text, header line included, ready to paste into a source file.
 std::string format_glyph_text(int code, const GlyphRows& rows);
 
-// The code page 437 character as UTF-8, for headers and dumps ("A", "░", "☺").
-std::string cp437_to_utf8(int code);
-
 // UTF-8 text to code page 437 bytes; characters outside it become '?'.
 std::string utf8_to_cp437(const std::string& text);

@@ -4,7 +4,8 @@
 #include <functional>
 #include <set>
 
-#include "tools/picc/cp437.h"
+#include "tools/picc/source_text.h"
+#include "video/cp437.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::string hex(std::uint8_t attribute) {
     return text;
 }
 
-std::string glyph(std::uint8_t code) { return "'" + encode_utf8(cp437_to_unicode(code)) + "'"; }
+std::string glyph(std::uint8_t code) { return "'" + std::string(cp437_utf8(code)) + "'"; }
 
 bool is_glyph(std::uint8_t code) { return code != blank && code != 0x00 && code != 0xFF; }
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <sstream>
 
-#include "tools/picc/cp437.h"
+#include "tools/picc/source_text.h"
 
 namespace {
 
@@ -194,7 +194,7 @@ private:
                 error(source.number, "column " + std::to_string(column) + ": a tab; draw blanks instead");
                 continue;
             }
-            const auto code = cp437_from_unicode(code_point);
+            const auto code = source_code_of(code_point);
             if (!code) {
                 error(source.number, "column " + std::to_string(column) + ": " + describe(code_point) +
                                          " is not a code page 437 character");
