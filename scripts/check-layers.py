@@ -14,20 +14,22 @@ import os
 import re
 import sys
 
-PLATFORM = {"pc", "console", "audio", "video", "soundkit", "frontends", "host"}
+PLATFORM = {"pc", "sdl", "console", "audio", "video", "soundkit", "frontends", "host"}
 FRONTENDS = {"headless", "window", "terminal"}
 
 # Folder of the including file -> folders it may include, lowest layers first.
 BELOW_FRONTENDS = ["platform/pc", "platform/console", "platform/audio", "platform/video", "platform/soundkit"]
 LAYERS = {
     "platform/pc": ["platform/pc"],
+    # The SDL library, loaded only when a window or an audio device is used.
+    "platform/sdl": ["platform/sdl"],
     "platform/console": ["platform/pc", "platform/console"],
-    "platform/audio": ["platform/pc", "platform/audio"],
+    "platform/audio": ["platform/pc", "platform/sdl", "platform/audio"],
     "platform/video": ["platform/pc", "platform/video"],
     "platform/soundkit": ["platform/pc", "platform/console", "platform/audio", "platform/soundkit"],
     "platform/frontends": BELOW_FRONTENDS + ["platform/frontends/common"],
-    "platform/frontends/own": BELOW_FRONTENDS + ["platform/frontends/common", "platform/frontends/own"],
-    "platform/host": BELOW_FRONTENDS + ["platform/frontends", "platform/host"],
+    "platform/frontends/own": BELOW_FRONTENDS + ["platform/sdl", "platform/frontends/common", "platform/frontends/own"],
+    "platform/host": BELOW_FRONTENDS + ["platform/sdl", "platform/frontends", "platform/host"],
     "issue": ["issue"],
     "zine": ["platform/console", "platform/soundkit", "issue", "zine"],
     "setup": ["platform/console", "platform/soundkit", "issue", "setup"],
