@@ -100,3 +100,34 @@ tour: all
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log $(ASAN_BUILD) $(ASAN_BUILD).configure.log
+
+# The browser build: `make web` builds build-web/www (the page, both programs
+# as WebAssembly, the magazine's files) with Debian's emscripten, after the
+# native build whose tools made the content; libopenmpt for wasm is built
+# once from Debian's source package and kept in ~/.cache/moonquill.
+# `make serve-web` serves it on 127.0.0.1:$(WEB_PORT); `make web-test` runs
+# the browser tests in headless Chromium (make test runs them too, unless
+# WEB=0). Emscripten's JavaScript tools find their modules (acorn) only
+# through NODE_PATH.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
+WEB ?= 1
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+
+.PHONY: web web-deps web-test serve-web
+
+web-deps:
+	@scripts/install-deps.sh deps-web.txt
+
+web: all web-deps
+	@openmpt=$$(JOBS=$(JOBS) scripts/build-libopenmpt-wasm.sh) && \
+	  $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZINE_WERROR=$(WERROR) \
+	  -DZINE_NATIVE_BUILD=$(abspath $(BUILD)) -DZINE_OPENMPT_WASM=$$openmpt \
+	  > $(WEB_BUILD).configure.log || (cat $(WEB_BUILD).configure.log; exit 1)
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-test: web
+	tests/web/browser_tests.py $(BUILD) $(WEB_BUILD)/www
+
+serve-web: web
+	web/serve.py --port $(WEB_PORT) $(WEB_BUILD)/www

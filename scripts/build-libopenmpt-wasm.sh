@@ -65,13 +65,12 @@ src=$(find "$work" -maxdepth 1 -type d -name 'libopenmpt-*' | head -n 1)
 echo "libopenmpt-wasm: building with emscripten $em_version (several minutes)" >&2
 (
   cd "$src"
-  emconfigure ./configure --prefix="$work/install" "${configure_flags[@]}" \
+  emconfigure ./configure --prefix="$prefix" "${configure_flags[@]}" \
     CFLAGS="$cflags" CXXFLAGS="$cflags" >"$work/configure.log" 2>&1 ||
     { tail -n 40 "$work/configure.log" >&2; exit 1; }
   emmake make -j "$jobs" >"$work/make.log" 2>&1 || { tail -n 40 "$work/make.log" >&2; exit 1; }
-  emmake make install >>"$work/make.log" 2>&1 || { tail -n 40 "$work/make.log" >&2; exit 1; }
+  emmake make install DESTDIR="$work/stage" >>"$work/make.log" 2>&1 || { tail -n 40 "$work/make.log" >&2; exit 1; }
 )
-mkdir -p "$(dirname "$prefix")"
 rm -rf "$prefix"
-mv "$work/install" "$prefix"
+mv "$work/stage$prefix" "$prefix"
 echo "$prefix"

@@ -23,6 +23,8 @@ public:
     // The first failure to write what the run was asked to record (a
     // transcript, a picture), as a message; empty while none.
     virtual std::string failure() const { return {}; }
+    // The system's sleep (host_sleep.cpp); the browser yields instead.
+    void sleep_until(Machine& m, std::uint64_t t_ns) override;
 };
 
 // None, with the reason in `why`, when the transcript, the picture folder
@@ -36,6 +38,8 @@ std::unique_ptr<Frontend> make_window_frontend(const PlatformOptions& options, c
 // The terminal on standard input and output; none, with the reason in
 // `why`, when they are not a terminal or it is smaller than 80x25.
 std::unique_ptr<Frontend> make_terminal_frontend(const PlatformOptions& options, std::string& why);
+// The page's canvas, in the browser build (frontends/browser/).
+std::unique_ptr<Frontend> make_browser_frontend(const PlatformOptions& options);
 // Whether a graphical display is announced (DISPLAY, WAYLAND_DISPLAY), and
 // whether standard input and output are a terminal: the automatic choice.
 bool display_available();

@@ -20,7 +20,7 @@ struct ProgramInfo {
 };
 
 struct PlatformOptions {
-    enum class Mode { automatic, headless, window, terminal } mode = Mode::automatic;
+    enum class Mode { automatic, headless, window, terminal, browser } mode = Mode::automatic;
     std::vector<ScriptItem> keys;
     std::string transcript_path;  // absolute, so --dir does not move them
     std::string png_dir;

@@ -31,6 +31,12 @@ struct ChosenFrontend {
     std::string why;
 };
 
+#ifdef __EMSCRIPTEN__
+// The browser build has the page's canvas and nothing else.
+ChosenFrontend make_frontend(const PlatformOptions& o, const std::string&) {
+    return {make_browser_frontend(o), PlatformOptions::Mode::browser, {}};
+}
+#else
 // An explicit choice is taken or refused; the automatic one is a window
 // where a display exists and SDL can open one, else this terminal where
 // standard input and output are one. Headless runs only when asked for:
@@ -65,6 +71,7 @@ ChosenFrontend make_frontend(const PlatformOptions& o, const std::string& title)
     c.why = no_window + ", and standard input and output are not a terminal; to run without a screen, use --headless";
     return c;
 }
+#endif
 
 int refuse(const ProgramInfo& program, const std::string& why, int code) {
     std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());

@@ -17,14 +17,5 @@ MachineClock::MachineClock(bool realtime) : realtime_(realtime) {
 std::uint64_t MachineClock::host_ns() const { return realtime_ ? monotonic_ns() - host_origin_ns_ : now_ns_; }
 
 void MachineClock::advance_to(std::uint64_t t_ns) {
-    if (t_ns <= now_ns_) return;
-    if (realtime_) {
-        std::uint64_t host = host_ns();
-        if (host < t_ns) {
-            std::uint64_t delta = t_ns - host;
-            timespec ts{time_t(delta / 1000000000ull), long(delta % 1000000000ull)};
-            nanosleep(&ts, nullptr);
-        }
-    }
-    now_ns_ = t_ns;
+    if (t_ns > now_ns_) now_ns_ = t_ns;
 }

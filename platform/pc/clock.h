@@ -1,7 +1,7 @@
 #pragma once
 // Machine time. Time passes only while a program waits; in a headless run the
 // clock is virtual (a wait jumps at once), otherwise it follows the host's
-// monotonic clock, sleeping until each deadline.
+// monotonic clock: the machine has its host sleep until each deadline first.
 #include <cstdint>
 
 class MachineClock {
@@ -11,8 +11,7 @@ public:
     bool realtime() const { return realtime_; }
     std::uint64_t now_ns() const { return now_ns_; }
 
-    // Moves machine time forward to t (never backwards); in real time this
-    // sleeps until the host clock has caught up.
+    // Moves machine time forward to t (never backwards).
     void advance_to(std::uint64_t t_ns);
 
     // In real time: where the host clock stands, in machine nanoseconds.

@@ -62,7 +62,7 @@ void Machine::wait_until(std::uint64_t t_ns) {
         std::uint64_t frame_begin = frame_clock::frame_start_ns(frame() + 1);
         std::uint64_t next = tick < frame_begin ? tick : frame_begin;
         if (next > t_ns) break;
-        clock.advance_to(next);
+        advance_clock(next);
         if (audio) audio->time_passed(*this);
         if (next == tick) {
             ++pit.ticks_done;
@@ -74,8 +74,13 @@ void Machine::wait_until(std::uint64_t t_ns) {
             check_stop();
         }
     }
-    clock.advance_to(t_ns);
+    advance_clock(t_ns);
     if (audio) audio->time_passed(*this);
+}
+
+void Machine::advance_clock(std::uint64_t t_ns) {
+    if (clock.realtime() && host && t_ns > clock.host_ns()) host->sleep_until(*this, t_ns);
+    clock.advance_to(t_ns);
 }
 
 void Machine::wait_next_event() {

@@ -108,6 +108,7 @@ public:
 private:
     void deliver_interrupts();
     std::uint64_t key_wait_deadline() const;
+    void advance_clock(std::uint64_t t_ns);  // the host sleeps first in real time
     void update_speaker();
 
     bool stop_requested_ = false;

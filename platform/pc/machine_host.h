@@ -23,4 +23,10 @@ public:
     // spent. Sleeping through frames in which nothing changes is what keeps
     // an idle program cheap. False: the machine waits event by event.
     virtual bool wait_for_input(Machine&, std::uint64_t /*deadline_ns*/) { return false; }
+    // Real time only: the machine's clock moves on to machine time `t_ns`,
+    // which the host clock (clock.host_ns()) has not reached yet. The host
+    // returns once it has, or earlier when input arrives: the window and the
+    // terminal sleep, the browser gives its event loop the time meanwhile.
+    // The machine never sleeps by itself, so it needs no knowledge of which.
+    virtual void sleep_until(Machine&, std::uint64_t /*t_ns*/) {}
 };

@@ -1,0 +1,136 @@
+// The browser frontend: the adapter's picture on the page's canvas, presented
+// at a retrace only when it changed; the page's key events translated as the
+// window translates its own; a key script from the page's address played as
+// a headless run plays one, after which the person at the keyboard goes on.
+// The real clock is the page's: every sleep hands the time to the page's
+// event loop (page.h), which is what lets keys, pictures and sound through.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "frontends/browser/dom_keys.h"
+#include "frontends/browser/page.h"
+#include "frontends/frontend.h"
+#include "frontends/options.h"
+#include "pc/frame_clock.h"
+#include "pc/machine.h"
+#include "video/scanout.h"
+
+namespace {
+class BrowserFrontend : public Frontend {
+public:
+    explicit BrowserFrontend(const PlatformOptions& o)
+        : script_(o.keys), pixels_(std::size_t(scan_width) * scan_height), rgba_(pixels_.size() * 4) {}
+
+    void keyboard_empty(Machine& m, bool waiting) override {
+        pump(m);
+        if (m.keyboard.empty()) play_script(m, waiting);
+    }
+
+    void pump(Machine& m) override {
+        char key[32], code[32];
+        int mods = 0;
+        while (mq_next_key(key, sizeof key, code, sizeof code, &mods)) {
+            const DomKeyResult r = translate_dom_key({key, code, (mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0});
+            if (r.kind == DomKeyResult::stop)
+                m.request_stop();
+            else if (r.kind == DomKeyResult::stroke)
+                m.keyboard.push(r.stroke_value);
+        }
+    }
+
+    void frame_begun(Machine& m) override {
+        const std::uint64_t hash = picture_hash(m, m.frame());
+        if (have_picture_ && hash == shown_hash_) return;
+        shown_hash_ = hash;
+        have_picture_ = true;
+        mq_present(scan(m));
+    }
+
+    bool wait_for_input(Machine& m, std::uint64_t deadline_ns) override {
+        const std::uint64_t until = std::min(deadline_ns, next_frame_wanted_ns(m));
+        const std::uint64_t now = m.clock.host_ns();
+        if (until > now) mq_sleep(double(until - now) / 1e6, 1);
+        pump(m);
+        return true;
+    }
+
+    void sleep_until(Machine& m, std::uint64_t t_ns) override {
+        const std::uint64_t now = m.clock.host_ns();
+        if (t_ns > now) mq_sleep(double(t_ns - now) / 1e6, 0);
+    }
+
+    // The last picture is kept as a snapshot too, as a headless run keeps it.
+    void finish(Machine& m, int exit_code) override {
+        mq_snapshot(scan(m));
+        mq_program_ended(exit_code);
+    }
+
+    bool colour_handoff() const override { return false; }
+
+private:
+    // The key script: one key each time the program finds the buffer empty,
+    // `wait:N` holding the next back for N ms of machine time. When it has
+    // run out the keyboard is the person's alone.
+    void play_script(Machine& m, bool waiting) {
+        while (pos_ < script_.size()) {
+            if (m.now_ns() < hold_until_ns_) {
+                if (!waiting) return;
+                m.wait_until(hold_until_ns_);
+                continue;
+            }
+            const ScriptItem& it = script_[pos_++];
+            switch (it.kind) {
+                case ScriptItem::wait:
+                    hold_until_ns_ = m.now_ns() + std::uint64_t(it.ms) * 1000000ull;
+                    break;
+                case ScriptItem::snap:
+                    mq_snapshot(scan(m));
+                    break;
+                case ScriptItem::stop:
+                    m.request_stop();
+                    return;
+                case ScriptItem::key:
+                    m.keyboard.push({it.ascii, it.scan});
+                    return;
+            }
+        }
+    }
+
+    // The picture of this moment as RGBA bytes, the canvas's order.
+    const std::uint8_t* scan(const Machine& m) {
+        scan_out(m, m.frame(), pixels_.data());
+        std::uint8_t* out = rgba_.data();
+        for (std::uint32_t p : pixels_) {
+            *out++ = std::uint8_t(p >> 16);
+            *out++ = std::uint8_t(p >> 8);
+            *out++ = std::uint8_t(p);
+            *out++ = 0xFF;
+        }
+        return rgba_.data();
+    }
+
+    // The start of the next frame that will look different from what is
+    // shown (the window's rule): the next one when something changed, else
+    // the next change of the blink or cursor phase.
+    std::uint64_t next_frame_wanted_ns(const Machine& m) const {
+        const std::uint64_t next = m.frame() + 1;
+        if (!have_picture_ || picture_hash(m, next) != shown_hash_) return frame_clock::frame_start_ns(next);
+        const std::uint64_t phase = (next / 8 + 1) * 8;
+        if (picture_hash(m, phase) != shown_hash_) return frame_clock::frame_start_ns(phase);
+        return ~std::uint64_t(0);
+    }
+
+    std::vector<ScriptItem> script_;
+    std::size_t pos_ = 0;
+    std::uint64_t hold_until_ns_ = 0;
+    std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint8_t> rgba_;
+    std::uint64_t shown_hash_ = 0;
+    bool have_picture_ = false;
+};
+}  // namespace
+
+std::unique_ptr<Frontend> make_browser_frontend(const PlatformOptions& options) {
+    return std::make_unique<BrowserFrontend>(options);
+}

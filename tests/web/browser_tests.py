@@ -1,0 +1,135 @@
+#!/usr/bin/python3
+"""The browser build in a real browser: headless Chromium loads the pages
+from a local server, each with a key script in its address, and every
+picture the script snaps, and the last one, must equal pixel for pixel the
+PNG that a headless run of the same script writes. Files the programs write
+must outlive a reload and reach the other page.
+
+    tests/web/browser_tests.py NATIVE_BUILD WWW_DIR
+"""
+
+import base64
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import urllib.parse
+
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SETTLE = "wait:2000"
+# Setup: Select Hardware, Sound Blaster 16, the offered port, IRQ, DMA and
+# rate, then Save and Exit.
+SETUP_SB16 = "Enter Down Down Down Enter Enter Enter Enter Enter snap Enter"
+
+# NAME, PROGRAM, KEYS, STATE: "fresh" starts with nothing saved; "kept"
+# keeps what the cases before it saved (and the headless run goes on in
+# the same folder).
+CASES = [
+    ("start screen", "zine", f"{SETTLE} snap Ctrl-Break", "fresh"),
+    ("sub-menu", "zine", f"{SETTLE} Down Enter {SETTLE} snap Ctrl-Break", "fresh"),
+    ("article", "zine", f"{SETTLE} Down Enter {SETTLE} Down Down Down Enter wait:500 snap Up Up wait:1500 snap Ctrl-Break",
+     "fresh"),
+    ("font screen", "zine", f"{SETTLE} End Enter {SETTLE} Enter {SETTLE} Down Down Enter {SETTLE} snap Ctrl-Break",
+     "fresh"),
+    ("end screen", "zine", f"{SETTLE} Esc", "fresh"),
+    ("Ctrl-Break in a sub-menu", "zine", f"{SETTLE} Down Enter {SETTLE} Ctrl-Break", "fresh"),
+    ("settings kept across a reload", "zine", f"{SETTLE} Esc", "kept"),
+    ("setup: Sound Blaster 16", "setup", SETUP_SB16, "fresh"),
+    ("start screen with the card setup saved", "zine", f"{SETTLE} snap Ctrl-Break", "kept"),
+]
+# Cases whose pictures are known to differ, with the reason; reported as
+# skipped, not hidden.
+EXPECTED_TO_DIFFER = {}
+
+
+class Failure(Exception):
+    pass
+
+
+def headless_pictures(native, program, keys, folder):
+    """Runs the native program headless with `keys` in `folder`; returns
+    the pictures it wrote, in order."""
+    png = tempfile.mkdtemp(prefix="mq-web-png-")
+    try:
+        subprocess.run([os.path.join(native, "bin", program), "--headless", "--png", png, "--keys", keys],
+                       cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        return [Image.open(os.path.join(png, n)).convert("RGB") for n in sorted(os.listdir(png))]
+    finally:
+        shutil.rmtree(png)
+
+
+def browser_pictures(browser, base, program, keys, timeout=90):
+    page = "index.html" if program == "zine" else "setup.html"
+    browser.navigate("about:blank")  # a new address, not a jump to another #keys
+    browser.navigate(f"{base}{page}#keys={urllib.parse.quote(keys)}")
+    browser.wait_for("moonquill.exitCode !== null && !moonquill.saving", timeout)
+    count = browser.evaluate("moonquill.snaps.length")
+    return [Image.frombytes("RGBA", (720, 400), base64.b64decode(browser.evaluate(f"moonquill.snapBase64({i})")))
+            .convert("RGB") for i in range(count)]
+
+
+def compare(name, expected, got, keep):
+    if len(expected) != len(got):
+        raise Failure(f"{len(got)} pictures in the browser, {len(expected)} headless")
+    for i, (e, g) in enumerate(zip(expected, got)):
+        diff = [(x, y) for y in range(400) for x in range(720) if e.getpixel((x, y)) != g.getpixel((x, y))] \
+            if e.tobytes() != g.tobytes() else []
+        if diff:
+            os.makedirs(keep, exist_ok=True)
+            stem = os.path.join(keep, name.replace(" ", "-"))
+            e.save(f"{stem}-{i + 1}-headless.png")
+            g.save(f"{stem}-{i + 1}-browser.png")
+            xs, ys = [p[0] for p in diff], [p[1] for p in diff]
+            raise Failure(f"picture {i + 1}: {len(diff)} pixels differ in x {min(xs)}-{max(xs)}, "
+                          f"y {min(ys)}-{max(ys)} (both kept in {keep})")
+
+
+def main():
+    native, www = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    keep = os.path.join(os.path.dirname(os.path.abspath(www)), "browser-test-failures")
+    shutil.rmtree(keep, ignore_errors=True)
+    server = subprocess.Popen([sys.executable, os.path.join(REPO, "web", "serve.py"), "--port", "0", www],
+                              stdout=subprocess.PIPE, text=True)
+    work = tempfile.mkdtemp(prefix="mq-web-")
+    passed = failed = skipped = 0
+    try:
+        base = server.stdout.readline().strip()
+        origin = base.rstrip("/")
+        with cdp.Browser() as browser:
+            folder = None
+            for name, program, keys, state in CASES:
+                if state == "fresh":
+                    browser.page("Storage.clearDataForOrigin", {"origin": origin, "storageTypes": "all"})
+                    folder = os.path.join(work, f"{passed + failed + skipped}")
+                    os.makedirs(folder)
+                    for f in os.listdir(os.path.join(native, "magazine")):
+                        shutil.copy(os.path.join(native, "magazine", f), folder)
+                try:
+                    expected = headless_pictures(native, program, keys, folder)
+                    got = browser_pictures(browser, base, program, keys)
+                    compare(name, expected, got, keep)
+                    print(f"ok       {name}")
+                    passed += 1
+                except (Failure, cdp.CdpError) as e:
+                    if name in EXPECTED_TO_DIFFER:
+                        print(f"skipped  {name}: {EXPECTED_TO_DIFFER[name]} ({e})")
+                        skipped += 1
+                    else:
+                        print(f"FAILED   {name}: {e}")
+                        failed += 1
+    finally:
+        server.terminate()
+        server.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"browser: {passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

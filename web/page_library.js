@@ -1,0 +1,33 @@
+// The page's side of the browser frontend, as the program sees it
+// (platform/frontends/browser/page.h): thin calls into window.moonquill,
+// which web/page.js sets up before the program starts.
+mergeInto(LibraryManager.library, {
+  mq_sleep: function (ms, wakeOnInput) {
+    Asyncify.handleSleep(function (wakeUp) {
+      moonquill.sleep(ms, wakeOnInput !== 0, wakeUp);
+    });
+  },
+  mq_next_key: function (key, keySize, code, codeSize, mods) {
+    var e = moonquill.nextKey();
+    if (!e) return 0;
+    stringToUTF8(e.key, key, keySize);
+    stringToUTF8(e.code, code, codeSize);
+    HEAP32[mods >> 2] = e.mods;
+    return 1;
+  },
+  mq_present: function (rgba) {
+    moonquill.present(HEAPU8.subarray(rgba, rgba + 720 * 400 * 4));
+  },
+  mq_snapshot: function (rgba) {
+    moonquill.snapshot(HEAPU8.subarray(rgba, rgba + 720 * 400 * 4));
+  },
+  mq_audio_running: function () {
+    return moonquill.audioRunning() ? 1 : 0;
+  },
+  mq_audio: function (frames, count) {
+    moonquill.audio(HEAP16.subarray(frames >> 1, (frames >> 1) + count * 2));
+  },
+  mq_program_ended: function (exitCode) {
+    moonquill.programEnded(exitCode);
+  },
+});
