@@ -1,7 +1,8 @@
 # make         build the programs into build/bin and the magazine into build/magazine
 # make run     build, then read the magazine
-# make test    build everything with the tests, then run every test; again in
-#              a sanitizer build, with short fuzz runs; then clang-tidy
+# make test    build everything with the tests, then run every test; the
+#              browser build's tests in headless Chromium (not with WEB=0);
+#              again in a sanitizer build, with short fuzz runs; then clang-tidy
 # make install the programs, the issue's files, man pages and desktop entry
 #              under PREFIX (/usr/local), staged under DESTDIR when given
 # make package a Debian package in build/
@@ -62,6 +63,7 @@ test: configure-tests
 	scripts/check-format.sh
 	scripts/check-layers.py
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(if $(filter 1,$(WEB)),$(MAKE) --no-print-directory web-test)
 	$(MAKE) --no-print-directory asan-test
 	$(MAKE) --no-print-directory tidy
 
@@ -117,7 +119,7 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs
 .PHONY: web web-deps web-test serve-web
 
 web-deps:
-	@scripts/install-deps.sh deps-web.txt
+	@scripts/install-deps.sh web
 
 web: all web-deps
 	@openmpt=$$(JOBS=$(JOBS) scripts/build-libopenmpt-wasm.sh) && \

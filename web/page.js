@@ -34,6 +34,7 @@
     exitCode: null,
     firstPictureMs: null,   // navigation to the first picture on the canvas
     saving: false,          // a save into IndexedDB is under way
+    soundBatches: 0,        // sound handed to the worklet
 
     sleep(ms, wakeOnInput, wakeUp) {
       if (wakeOnInput && keys.length) return wakeUp();
@@ -55,6 +56,7 @@
       return sound !== null && sound.node !== null && sound.context.state === 'running';
     },
     audio(frames) {
+      mq.soundBatches++;
       const batch = frames.slice();
       sound.node.port.postMessage(batch, [batch.buffer]);
     },
@@ -184,51 +186,58 @@
   const seen = new Map();     // name -> modification time at the last look
   let saveAgain = false;
 
-  const fileNames = (dir) => FS.readdir(dir).filter((n) => FS.isFile(FS.stat(`${dir}/${n}`).mode));
+  const path = (dir, n) => `${dir}/${n}`;
+  const fileNames = (dir) => FS.readdir(dir).filter((n) => FS.isFile(FS.stat(path(dir, n)).mode));
   const sameBytes = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
 
   function prepareFiles() {
+    performance.mark('saved-files-asked');
     FS.mkdir(SAVED);
     FS.mount(IDBFS, {}, SAVED);
     addRunDependency('saved-files');
     FS.syncfs(true, (err) => {
       if (err) console.warn('saved files unreadable:', err);
+      performance.mark('saved-files-read');
       removeRunDependency('saved-files');
     });
   }
 
   function layFiles() {
+    performance.mark('program-starts');
     if (!FS.analyzePath(WORK).exists) FS.mkdir(WORK);
-    for (const n of fileNames(WORK)) shipped.set(n, FS.readFile(`${WORK}/${n}`));
-    for (const n of fileNames(SAVED)) FS.writeFile(`${WORK}/${n}`, FS.readFile(`${SAVED}/${n}`));
-    for (const n of fileNames(WORK)) seen.set(n, FS.stat(`${WORK}/${n}`).mtime.getTime());
+    for (const n of fileNames(WORK)) shipped.set(n, FS.readFile(path(WORK, n)));
+    for (const n of fileNames(SAVED)) FS.writeFile(path(WORK, n), FS.readFile(path(SAVED, n)));
+    for (const n of fileNames(WORK)) seen.set(n, FS.stat(path(WORK, n)).mtime.getTime());
     FS.chdir(WORK);
   }
 
-  // Brings /saved in line with what the programs wrote, when anything
-  // changed since the last look, and writes it to IndexedDB.
+  // Looks at the files whose modification time changed since the last look
+  // (a new file, a file gone) and brings /saved in line: a file the programs
+  // wrote is kept unless its bytes are the shipped ones again.
   function saveFiles() {
     if (typeof FS === 'undefined' || !FS.analyzePath(WORK).exists) return;
     const names = fileNames(WORK);
-    let changed = names.length !== seen.size;
+    let changed = false;
     for (const n of names) {
-      const t = FS.stat(`${WORK}/${n}`).mtime.getTime();
-      if (seen.get(n) !== t) changed = true;
+      const t = FS.stat(path(WORK, n)).mtime.getTime();
+      if (seen.get(n) === t) continue;
       seen.set(n, t);
-    }
-    for (const n of [...seen.keys()]) if (!names.includes(n)) seen.delete(n);
-    if (!changed) return;
-    const kept = new Set();
-    for (const n of names) {
-      const bytes = FS.readFile(`${WORK}/${n}`);
+      changed = true;
+      const bytes = FS.readFile(path(WORK, n));
       const original = shipped.get(n);
-      if (original && sameBytes(original, bytes)) continue;
-      kept.add(n);
-      const path = `${SAVED}/${n}`;
-      if (!FS.analyzePath(path).exists || !sameBytes(FS.readFile(path), bytes)) FS.writeFile(path, bytes);
+      if (original && sameBytes(original, bytes)) {
+        if (FS.analyzePath(path(SAVED, n)).exists) FS.unlink(path(SAVED, n));
+      } else {
+        FS.writeFile(path(SAVED, n), bytes);
+      }
     }
-    for (const n of fileNames(SAVED)) if (!kept.has(n)) FS.unlink(`${SAVED}/${n}`);
-    persist();
+    for (const n of [...seen.keys()]) {
+      if (names.includes(n)) continue;
+      seen.delete(n);
+      if (FS.analyzePath(path(SAVED, n)).exists) FS.unlink(path(SAVED, n));
+      changed = true;
+    }
+    if (changed) persist();
   }
 
   function persist() {

@@ -14,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import urllib.parse
 
 from PIL import Image
@@ -27,21 +28,25 @@ SETTLE = "wait:2000"
 # rate, then Save and Exit.
 SETUP_SB16 = "Enter Down Down Down Enter Enter Enter Enter Enter snap Enter"
 
-# NAME, PROGRAM, KEYS, STATE: "fresh" starts with nothing saved; "kept"
-# keeps what the cases before it saved (and the headless run goes on in
-# the same folder).
+# NAME, PROGRAM, KEYS, STATE, HOW. STATE "fresh" starts with nothing saved;
+# "kept" keeps what the cases before it saved (and the headless run goes on
+# in the same folder). HOW "script" plays KEYS from the address; "typed"
+# types them on the page's keyboard instead, as a person would (wait:N then
+# is real time, and the picture compared is the last one); "sound" plays
+# the script after a click, which lets the page's sound start.
 CASES = [
-    ("start screen", "zine", f"{SETTLE} snap Ctrl-Break", "fresh"),
-    ("sub-menu", "zine", f"{SETTLE} Down Enter {SETTLE} snap Ctrl-Break", "fresh"),
+    ("start screen", "zine", f"{SETTLE} snap Ctrl-Break", "fresh", "script"),
+    ("sub-menu", "zine", f"{SETTLE} Down Enter {SETTLE} snap Ctrl-Break", "fresh", "script"),
     ("article", "zine", f"{SETTLE} Down Enter {SETTLE} Down Down Down Enter wait:500 snap Up Up wait:1500 snap Ctrl-Break",
-     "fresh"),
+     "fresh", "script"),
     ("font screen", "zine", f"{SETTLE} End Enter {SETTLE} Enter {SETTLE} Down Down Enter {SETTLE} snap Ctrl-Break",
-     "fresh"),
-    ("end screen", "zine", f"{SETTLE} Esc", "fresh"),
-    ("Ctrl-Break in a sub-menu", "zine", f"{SETTLE} Down Enter {SETTLE} Ctrl-Break", "fresh"),
-    ("settings kept across a reload", "zine", f"{SETTLE} Esc", "kept"),
-    ("setup: Sound Blaster 16", "setup", SETUP_SB16, "fresh"),
-    ("start screen with the card setup saved", "zine", f"{SETTLE} snap Ctrl-Break", "kept"),
+     "fresh", "script"),
+    ("end screen", "zine", f"{SETTLE} Esc", "fresh", "script"),
+    ("Ctrl-Break in a sub-menu", "zine", f"{SETTLE} Down Enter {SETTLE} Ctrl-Break", "fresh", "script"),
+    ("keys typed on the page", "zine", f"{SETTLE} Down Enter {SETTLE} Ctrl-Break", "fresh", "typed"),
+    ("settings kept across a reload", "zine", f"{SETTLE} Esc", "kept", "script"),
+    ("setup: Sound Blaster 16", "setup", SETUP_SB16, "fresh", "script"),
+    ("start screen with the card setup saved", "zine", f"{SETTLE} snap Ctrl-Break", "kept", "sound"),
 ]
 # Cases whose pictures are known to differ, with the reason; reported as
 # skipped, not hidden.
@@ -64,14 +69,29 @@ def headless_pictures(native, program, keys, folder):
         shutil.rmtree(png)
 
 
-def browser_pictures(browser, base, program, keys, timeout=90):
+def browser_pictures(browser, base, program, keys, how, timeout=90):
     page = "index.html" if program == "zine" else "setup.html"
     browser.navigate("about:blank")  # a new address, not a jump to another #keys
-    browser.navigate(f"{base}{page}#keys={urllib.parse.quote(keys)}")
+    if how == "typed":
+        browser.navigate(f"{base}{page}")
+        for token in keys.split():
+            if token.startswith("wait:"):
+                time.sleep(int(token[5:]) / 1000)
+            elif token == "Ctrl-Break":
+                browser.press("Pause", cdp.CTRL)
+            else:
+                browser.press(token)
+    else:
+        browser.navigate(f"{base}{page}#keys={urllib.parse.quote(keys)}")
+        if how == "sound":
+            browser.click("screen")
     browser.wait_for("moonquill.exitCode !== null && !moonquill.saving", timeout)
+    if how == "sound" and not browser.evaluate("moonquill.soundBatches > 0"):
+        raise Failure("no sound reached the audio worklet")
     count = browser.evaluate("moonquill.snaps.length")
-    return [Image.frombytes("RGBA", (720, 400), base64.b64decode(browser.evaluate(f"moonquill.snapBase64({i})")))
-            .convert("RGB") for i in range(count)]
+    pictures = [Image.frombytes("RGBA", (720, 400), base64.b64decode(browser.evaluate(f"moonquill.snapBase64({i})")))
+                .convert("RGB") for i in range(count)]
+    return pictures
 
 
 def compare(name, expected, got, keep):
@@ -103,7 +123,7 @@ def main():
         origin = base.rstrip("/")
         with cdp.Browser() as browser:
             folder = None
-            for name, program, keys, state in CASES:
+            for name, program, keys, state, how in CASES:
                 if state == "fresh":
                     browser.page("Storage.clearDataForOrigin", {"origin": origin, "storageTypes": "all"})
                     folder = os.path.join(work, f"{passed + failed + skipped}")
@@ -112,7 +132,9 @@ def main():
                         shutil.copy(os.path.join(native, "magazine", f), folder)
                 try:
                     expected = headless_pictures(native, program, keys, folder)
-                    got = browser_pictures(browser, base, program, keys)
+                    got = browser_pictures(browser, base, program, keys, how)
+                    if how == "typed":
+                        expected, got = expected[-1:], got[-1:]
                     compare(name, expected, got, keep)
                     print(f"ok       {name}")
                     passed += 1

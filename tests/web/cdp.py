@@ -25,6 +25,9 @@ class CdpError(RuntimeError):
     pass
 
 
+# Modifiers of Input.dispatchKeyEvent.
+ALT, CTRL, META, SHIFT = 1, 2, 4, 8
+
 # Key names as a key script writes them -> (DOM key, DOM code, Windows key code).
 KEYS = {
     "Enter": ("Enter", "Enter", 13),
@@ -42,6 +45,7 @@ KEYS = {
     "PgDn": ("PageDown", "PageDown", 34),
     "Ins": ("Insert", "Insert", 45),
     "Del": ("Delete", "Delete", 46),
+    "Pause": ("Pause", "Pause", 19),
 }
 
 
@@ -189,8 +193,8 @@ class Browser:
             time.sleep(interval)
 
     def press(self, name, modifiers=0):
-        """Presses and releases a key by its key-script name (Up, Enter, ...)
-        or a single character. Modifiers: 1 Alt, 2 Ctrl, 4 Meta, 8 Shift."""
+        """Presses and releases a key by its key-script name (Up, Enter, ...,
+        and Pause) or a single character, with modifiers (ALT, CTRL, ...)."""
         if name in KEYS:
             key, code, vk = KEYS[name]
             text = {"Enter": "\r", "Space": " "}.get(name, "")
@@ -207,6 +211,14 @@ class Browser:
         self.page("Input.dispatchKeyEvent", down)
         self.page("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code,
                                              "windowsVirtualKeyCode": vk, "modifiers": modifiers})
+
+    def click(self, element_id):
+        """A left click in the middle of the element with that id."""
+        box = self.evaluate(f"(() => {{ const r = document.getElementById('{element_id}')"
+                            ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        for kind in ("mousePressed", "mouseReleased"):
+            self.page("Input.dispatchMouseEvent", {"type": kind, "x": box[0], "y": box[1], "button": "left",
+                                                   "clickCount": 1})
 
     def metrics(self):
         """The page's performance metrics by name (TaskDuration: seconds of
