@@ -81,7 +81,7 @@ asan-test: asan
 tidy: asan
 	scripts/tidy.sh $(ASAN_BUILD) $(JOBS)
 
-bench: configure-tests
+bench: configure-tests $(if $(filter 1,$(WEB)),web)
 	cmake --build $(BUILD) -j $(JOBS)
 	benchmarks/run_all.sh $(BUILD)
 

@@ -8,7 +8,9 @@
 #   under Xvfb); CPU of the window (under Xvfb) and the terminal (in tmux)
 #   idling on the main menu for SECONDS, and of the window with music
 #   playing (SDL's dummy audio device consumes the sound in real time), the
-#   latter also as a multiple of the mixing cost measured in the same run.
+#   latter also as a multiple of the mixing cost measured in the same run;
+#   the browser build's download size, first picture and idle CPU
+#   (benchmarks/web_bench.py, where build-web/www exists).
 # Figures measured several times show the median, with min and max beside.
 #
 #   benchmarks/run_all.sh [BUILD_DIR] [SECONDS]
@@ -155,6 +157,18 @@ if [ -n "${idle_pid[terminal]:-}" ]; then
     row "terminal idle on the main menu (${seconds} s)" "$(share terminal)" "% core" "<=" 2
 else
     row "terminal idle on the main menu" - "% core" "<=" 2 "no tmux"
+fi
+
+# The browser build (make web): its download, first picture and idle CPU in
+# headless Chromium. WEB_WWW names its page folder (build-web/www beside
+# BUILD_DIR by default).
+www=${WEB_WWW:-$(dirname "$build")/build-web/www}
+if [ -f "$www/zine.wasm" ] && command -v chromium > /dev/null; then
+    while IFS=$'\t' read -r figure value unit op aim; do
+        row "$figure" "$value" "$unit" "$op" "$aim"
+    done < <("$(dirname "$0")/web_bench.py" "$www" "$seconds" || echo "browser figures	-	-	<=	0")
+else
+    row "browser figures" - - "<=" 0 "no browser build (make web)"
 fi
 
 printf '%-52s %9s %-6s %-9s %s\n' figure measured unit aim verdict
