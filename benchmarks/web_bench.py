@@ -8,8 +8,9 @@ line each, tab-separated as FIGURE VALUE UNIT AIM_OP AIM.
 - navigation to the first picture on the canvas on a reload (median of 7,
   min and max in the figure's name), from the page's own clock;
 - the page's main-thread CPU while idle on the main menu, and with a Sound
-  Blaster 16 set up and the music playing, over SECONDS after 6 s for the
-  start, in headless Chromium (CPU time of the renderer's main thread)."""
+  Blaster 16 set up and the music playing, after 6 s for the start, in
+  headless Chromium (CPU time of the renderer's main thread): the median of
+  three measurements over a third of SECONDS each."""
 
 import gzip
 import os
@@ -53,6 +54,13 @@ def main_thread_share(browser, seconds):
     return max(run_ns(pid) - before[pid] for pid in pids) / 1e9 / seconds * 100
 
 
+def cpu_row(figure, browser, seconds, aim):
+    """The median of three measurements of SECONDS / 3, min and max named."""
+    shares = sorted(main_thread_share(browser, seconds / 3) for _ in range(3))
+    row(f"{figure} ({seconds:.0f} s; min {shares[0]:.2f}, max {shares[2]:.2f})", f"{shares[1]:.2f}", "% core", "<=",
+        aim)
+
+
 def main():
     www = os.path.abspath(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20
@@ -75,8 +83,7 @@ def main():
                 f"{statistics.median(firsts):.0f}", "ms", "<=", 300)
 
             time.sleep(6)
-            row(f"browser idle on the main menu ({seconds:.0f} s)", f"{main_thread_share(browser, seconds):.2f}",
-                "% core", "<=", 1)
+            cpu_row("browser idle on the main menu", browser, seconds, 1)
 
             browser.navigate("about:blank")
             browser.navigate(f"{base}setup.html#keys={urllib.parse.quote(SETUP_SB16)}")
@@ -84,10 +91,10 @@ def main():
             browser.navigate(f"{base}index.html")
             browser.click("screen")  # the page may start its sound after a click
             time.sleep(6)
-            share = main_thread_share(browser, seconds)
-            playing = browser.evaluate("moonquill.soundBatches > 0")
-            row(f"browser with music ({seconds:.0f} s){'' if playing else ' NO SOUND'}", f"{share:.2f}", "% core",
-                "<=", 3 if playing else 0)
+            if browser.evaluate("moonquill.soundBatches > 0"):
+                cpu_row("browser with music", browser, seconds, 3)  # the window's aim with music
+            else:
+                row("browser with music: no sound reached the worklet", "-", "% core", "<=", 3)
     finally:
         server.terminate()
         server.wait()

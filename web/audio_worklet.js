@@ -3,8 +3,8 @@
 // a short reserve is gathered before playing so that a late batch does not
 // click, and the queue is bounded so that a stall (a hidden tab) never turns
 // into growing delay: beyond the bound the oldest frames are dropped.
-const RESERVE_FRAMES = 2048;  // about 46 ms
-const LIMIT_FRAMES = 8820;    // 200 ms
+const RESERVE_FRAMES = 4096;  // about 93 ms
+const LIMIT_FRAMES = 13230;   // 300 ms
 
 class MachineSound extends AudioWorkletProcessor {
   constructor() {

@@ -10,17 +10,15 @@
   const W = 720, H = 400;
   const program = document.body.dataset.program;
   const hash = new URLSearchParams(location.hash.slice(1));
-  const screen = document.getElementById('screen');
+  const screen = document.getElementById('screen');  // the enlargement, shown
   const status = document.getElementById('status');
   const screenContext = screen.getContext('2d', { alpha: false });
 
-  // The adapter's picture at scale 1, and its whole-multiple enlargement.
+  // The adapter's picture at scale 1.
   const picture = document.createElement('canvas');
   picture.width = W;
   picture.height = H;
-  const pictureContext = picture.getContext('2d', { alpha: false, willReadFrequently: true });
-  const stage = document.createElement('canvas');
-  const stageContext = stage.getContext('2d', { alpha: false });
+  const pictureContext = picture.getContext('2d', { alpha: false });
 
   const keys = [];
   let sleeper = null;  // { wakeUp, timer, wakeOnInput } while the program sleeps
@@ -85,35 +83,36 @@
   }
 
   // Sharp scaling, as the window does it: the picture shown at 4:3, first
-  // enlarged by a whole multiple with nearest-neighbour, then scaled
-  // linearly into place, so dots stay crisp and only their seams are soft.
-  function draw() {
+  // enlarged by a whole multiple with nearest-neighbour into the canvas on
+  // the page, which the browser then scales linearly into place (CSS size),
+  // so dots stay crisp and only their seams are soft. The linear step is
+  // the compositor's, off the page's thread.
+  let view = { w: 0, h: 0 };  // the 4:3 rectangle, in device pixels
+  function layout() {
     const ratio = window.devicePixelRatio || 1;
-    const w = Math.max(1, Math.round(screen.clientWidth * ratio));
-    const h = Math.max(1, Math.round(screen.clientHeight * ratio));
-    if (screen.width !== w || screen.height !== h) {
-      screen.width = w;
-      screen.height = h;
-    }
+    const w = Math.max(1, Math.round(window.innerWidth * ratio));
+    const h = Math.max(1, Math.round(window.innerHeight * ratio));
     let pw = w, ph = Math.floor(w * 3 / 4);
     if (ph > h) {
       ph = h;
       pw = Math.floor(h * 4 / 3);
     }
+    view = { w: pw, h: ph };
     const sw = Math.max(Math.floor(pw / W), 1) * W, sh = Math.max(Math.floor(ph / H), 1) * H;
-    if (stage.width !== sw || stage.height !== sh) {
-      stage.width = sw;
-      stage.height = sh;
+    if (screen.width !== sw || screen.height !== sh) {
+      screen.width = sw;
+      screen.height = sh;
     }
-    stageContext.imageSmoothingEnabled = false;
-    stageContext.drawImage(picture, 0, 0, sw, sh);
-    screenContext.fillStyle = '#000';
-    screenContext.fillRect(0, 0, w, h);
-    screenContext.imageSmoothingEnabled = true;
-    screenContext.imageSmoothingQuality = 'low';  // bilinear
-    screenContext.drawImage(stage, Math.floor((w - pw) / 2), Math.floor((h - ph) / 2), pw, ph);
+    screen.style.width = `${pw / ratio}px`;
+    screen.style.height = `${ph / ratio}px`;
+    draw();
   }
-  window.addEventListener('resize', draw);
+  function draw() {
+    screenContext.imageSmoothingEnabled = false;
+    screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
+  }
+  window.addEventListener('resize', layout);
+  layout();
 
   // Pictures, as the window saves them: Ctrl+F5 the adapter's 720x400
   // picture, Alt+F5 the view as it is on the screen.
@@ -125,6 +124,15 @@
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 10000);
     }, 'image/png');
+  }
+  function viewPicture() {
+    const shot = document.createElement('canvas');
+    shot.width = view.w;
+    shot.height = view.h;
+    const context = shot.getContext('2d', { alpha: false });
+    context.imageSmoothingQuality = 'low';  // bilinear, as the browser shows it
+    context.drawImage(screen, 0, 0, view.w, view.h);
+    return shot;
   }
   let shots = 0;
   const shotName = (suffix) => `${program}${suffix}-${String(++shots).padStart(4, '0')}.png`;
@@ -165,7 +173,7 @@
     startSound();
     if (e.altKey && e.key === 'Enter') return toggleFullscreen();
     if (e.key === 'F5' && e.ctrlKey) return save(picture, shotName(''));
-    if (e.key === 'F5' && e.altKey) return save(screen, shotName('-window'));
+    if (e.key === 'F5' && e.altKey) return save(viewPicture(), shotName('-window'));
     if (ended) return restart();
     const leftAlt = e.altKey && !e.getModifierState('AltGraph');
     keys.push({ key: e.key, code: e.code, mods: (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (leftAlt ? 4 : 0) });

@@ -5,7 +5,7 @@
 // The real clock is the page's: every sleep hands the time to the page's
 // event loop (page.h), which is what lets keys, pictures and sound through.
 #include <algorithm>
-#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "frontends/browser/dom_keys.h"
@@ -17,10 +17,13 @@
 #include "video/scanout.h"
 
 namespace {
+constexpr std::uint64_t tick_batch_ns = 50'000'000;  // the sound worklet keeps a 93 ms reserve
+constexpr std::uint64_t idle_wake_ns = 1'000'000'000;
+
 class BrowserFrontend : public Frontend {
 public:
     explicit BrowserFrontend(const PlatformOptions& o)
-        : script_(o.keys), pixels_(std::size_t(scan_width) * scan_height), rgba_(pixels_.size() * 4) {}
+        : script_(o.keys), pixels_(new std::uint32_t[std::size_t(scan_width) * scan_height]) {}
 
     void keyboard_empty(Machine& m, bool waiting) override {
         pump(m);
@@ -47,8 +50,21 @@ public:
         mq_present(scan(m));
     }
 
+    // The program waits for a key, and timer ticks fall due at `deadline_ns`.
+    // Until a key comes nothing of the program runs but the timer handler,
+    // and the machine delivers every tick that fell due, in order, when it
+    // catches up after the sleep: so a tick need not wake the page at its
+    // own moment. The page wakes for ticks at most every tick_batch_ns while
+    // the program's handler runs at them (the music renders further ahead
+    // than that), and not at all while the BIOS's handler only counts the
+    // clock. Each wake-up costs the page a timer task, which is most of what
+    // an idle page costs.
     bool wait_for_input(Machine& m, std::uint64_t deadline_ns) override {
-        const std::uint64_t until = std::min(deadline_ns, next_frame_wanted_ns(m));
+        const bool bios_ticks = m.vectors.vector8 == &Machine::bios_timer_handler;
+        const std::uint64_t now_machine = m.now_ns();
+        const std::uint64_t ticks_by =
+            bios_ticks ? now_machine + idle_wake_ns : std::max(deadline_ns, now_machine + tick_batch_ns);
+        const std::uint64_t until = std::min(ticks_by, next_frame_wanted_ns(m));
         const std::uint64_t now = m.clock.host_ns();
         if (until > now) mq_sleep(double(until - now) / 1e6, 1);
         pump(m);
@@ -97,17 +113,14 @@ private:
         }
     }
 
-    // The picture of this moment as RGBA bytes, the canvas's order.
+    // The picture of this moment as RGBA bytes, the canvas's order: each
+    // 0x00RRGGBB pixel becomes R, G, B, 255 in place (wasm is little-endian).
     const std::uint8_t* scan(const Machine& m) {
-        scan_out(m, m.frame(), pixels_.data());
-        std::uint8_t* out = rgba_.data();
-        for (std::uint32_t p : pixels_) {
-            *out++ = std::uint8_t(p >> 16);
-            *out++ = std::uint8_t(p >> 8);
-            *out++ = std::uint8_t(p);
-            *out++ = 0xFF;
-        }
-        return rgba_.data();
+        std::uint32_t* p = pixels_.get();
+        scan_out(m, m.frame(), p);
+        for (std::size_t i = 0; i < std::size_t(scan_width) * scan_height; ++i)
+            p[i] = 0xFF000000u | (p[i] & 0xFF) << 16 | (p[i] & 0xFF00) | (p[i] >> 16 & 0xFF);
+        return reinterpret_cast<const std::uint8_t*>(p);
     }
 
     // The start of the next frame that will look different from what is
@@ -124,8 +137,7 @@ private:
     std::vector<ScriptItem> script_;
     std::size_t pos_ = 0;
     std::uint64_t hold_until_ns_ = 0;
-    std::vector<std::uint32_t> pixels_;
-    std::vector<std::uint8_t> rgba_;
+    std::unique_ptr<std::uint32_t[]> pixels_;  // 720x400, uninitialised until the first scan
     std::uint64_t shown_hash_ = 0;
     bool have_picture_ = false;
 };

@@ -9,7 +9,7 @@
 #include "frontends/browser/page.h"
 
 namespace {
-constexpr std::size_t batch_frames = 1024;  // about 23 ms
+constexpr std::size_t batch_frames = 2048;  // about 46 ms
 
 class PageAudioOutput : public MachineTimeOutput {
 public:
