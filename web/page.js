@@ -62,7 +62,12 @@
       ended = true;
       mq.exitCode = code;
       saveFiles();
-      status.textContent = `${program} has ended. A key or a click starts it again.`;
+      const other = program === 'zine' ? ['setup.html', 'the sound setup'] : ['index.html', 'the magazine'];
+      status.textContent = `${program} has ended. A key or a click starts it again, or open `;
+      const link = document.createElement('a');
+      link.href = other[0];
+      link.textContent = other[1];
+      status.append(link, '.');
     },
     // Tests: a snapshot as base64 of its RGBA bytes.
     snapBase64(i) {
@@ -276,6 +281,9 @@
     printErr: (text) => {
       console.warn(text);
       status.textContent = text;
+    },
+    onAbort: (what) => {
+      status.textContent = `${program} stopped: ${what}`;
     },
   };
   screen.focus();

@@ -94,6 +94,28 @@ def browser_pictures(browser, base, program, keys, how, timeout=90):
     return pictures
 
 
+def screenshot_key(browser, base, work):
+    """Ctrl+F5 saves the adapter's picture of the moment, 720x400, as the
+    window does: here as a download, which must equal the canvas."""
+    folder = os.path.join(work, "downloads")
+    os.makedirs(folder)
+    browser.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+    browser.navigate("about:blank")
+    browser.navigate(f"{base}index.html#keys={urllib.parse.quote(f'{SETTLE} snap')}")
+    browser.wait_for("moonquill.snaps.length === 1")
+    browser.press("F5", cdp.CTRL)
+    saved = os.path.join(folder, "zine-0001.png")
+    deadline = time.monotonic() + 10
+    while not os.path.exists(saved) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    if not os.path.exists(saved):
+        raise Failure("Ctrl+F5 saved no zine-0001.png")
+    time.sleep(0.5)  # the download is renamed into place when complete
+    shown = Image.frombytes("RGBA", (720, 400), base64.b64decode(browser.evaluate("moonquill.snapBase64(0)")))
+    if Image.open(saved).convert("RGB").tobytes() != shown.convert("RGB").tobytes():
+        raise Failure("the saved picture differs from the canvas")
+
+
 def compare(name, expected, got, keep):
     if len(expected) != len(got):
         raise Failure(f"{len(got)} pictures in the browser, {len(expected)} headless")
@@ -145,6 +167,13 @@ def main():
                     else:
                         print(f"FAILED   {name}: {e}")
                         failed += 1
+            try:
+                screenshot_key(browser, base, work)
+                print("ok       screenshot key")
+                passed += 1
+            except (Failure, cdp.CdpError) as e:
+                print(f"FAILED   screenshot key: {e}")
+                failed += 1
     finally:
         server.terminate()
         server.wait()

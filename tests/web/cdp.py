@@ -46,6 +46,7 @@ KEYS = {
     "Ins": ("Insert", "Insert", 45),
     "Del": ("Delete", "Delete", 46),
     "Pause": ("Pause", "Pause", 19),
+    "F5": ("F5", "F5", 116),
 }
 
 
