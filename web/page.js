@@ -184,6 +184,15 @@
     keys.push({ key: e.key, code: e.code, mods: (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (leftAlt ? 4 : 0) });
     if (sleeper && sleeper.wakeOnInput) wake();
   });
+  // The mouse wheel as Up and Down, as in the window: three at most a turn.
+  window.addEventListener('wheel', (e) => {
+    e.preventDefault();
+    if (ended || e.deltaY === 0) return;
+    const key = e.deltaY < 0 ? 'ArrowUp' : 'ArrowDown';
+    const notches = Math.min(3, Math.max(1, Math.round(Math.abs(e.deltaMode === 0 ? e.deltaY / 100 : e.deltaY))));
+    for (let i = 0; i < notches; i++) keys.push({ key, code: key, mods: 0 });
+    if (sleeper && sleeper.wakeOnInput) wake();
+  }, { passive: false });
   screen.addEventListener('mousedown', () => {
     screen.focus();
     startSound();

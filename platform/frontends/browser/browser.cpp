@@ -1,6 +1,7 @@
 // The browser frontend: the adapter's picture on the page's canvas, presented
 // at a retrace only when it changed; the page's key events translated as the
-// window translates its own; a key script from the page's address played as
+// window translates its own (the wheel as Up and Down, F1 for the key
+// overlay); a key script from the page's address played as
 // a headless run plays one, after which the person at the keyboard goes on.
 // The real clock is the page's: every sleep hands the time to the page's
 // event loop (page.h), which is what lets keys, pictures and sound through.
@@ -11,6 +12,7 @@
 #include "frontends/browser/dom_keys.h"
 #include "frontends/browser/page.h"
 #include "frontends/frontend.h"
+#include "frontends/key_overlay.h"
 #include "frontends/options.h"
 #include "pc/frame_clock.h"
 #include "pc/machine.h"
@@ -37,6 +39,8 @@ public:
             const DomKeyResult r = translate_dom_key({key, code, (mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0});
             if (r.kind == DomKeyResult::stop)
                 m.request_stop();
+            else if (r.kind == DomKeyResult::stroke && overlay_.take(r.stroke_value))
+                have_picture_ = false;  // scan anew, with or without the overlay
             else if (r.kind == DomKeyResult::stroke)
                 m.keyboard.push(r.stroke_value);
         }
@@ -47,7 +51,7 @@ public:
         if (have_picture_ && hash == shown_hash_) return;
         shown_hash_ = hash;
         have_picture_ = true;
-        mq_present(scan(m));
+        mq_present(scan(m, overlay_.shown));
     }
 
     // The program waits for a key, and timer ticks fall due at `deadline_ns`.
@@ -115,9 +119,11 @@ private:
 
     // The picture of this moment as RGBA bytes, the canvas's order: each
     // 0x00RRGGBB pixel becomes R, G, B, 255 in place (wasm is little-endian).
-    const std::uint8_t* scan(const Machine& m) {
+    // The F1 key overlay is drawn over it when asked; snapshots never have it.
+    const std::uint8_t* scan(const Machine& m, bool with_overlay = false) {
         std::uint32_t* p = pixels_.get();
         scan_out(m, m.frame(), p);
+        if (with_overlay) draw_key_overlay(p);
         for (std::size_t i = 0; i < std::size_t(scan_width) * scan_height; ++i)
             p[i] = 0xFF000000u | (p[i] & 0xFF) << 16 | (p[i] & 0xFF00) | (p[i] >> 16 & 0xFF);
         return reinterpret_cast<const std::uint8_t*>(p);
@@ -140,6 +146,7 @@ private:
     std::unique_ptr<std::uint32_t[]> pixels_;  // 720x400, uninitialised until the first scan
     std::uint64_t shown_hash_ = 0;
     bool have_picture_ = false;
+    KeyOverlayState overlay_;
 };
 }  // namespace
 
