@@ -7,8 +7,8 @@ line each, tab-separated as FIGURE VALUE UNIT AIM_OP AIM.
 - the magazine's download: zine.wasm + zine.data, gzipped (-9);
 - navigation to the first picture on the canvas on a reload (median of 7,
   min and max in the figure's name), from the page's own clock;
-- the page's main-thread CPU while idle on the main menu, and with a Sound
-  Blaster 16 set up and the music playing, after 6 s for the start, in
+- the page's main-thread CPU while idle on the main menu (no sound card),
+  and with the issue's Sound Blaster 16 and the music playing, after 6 s for the start, in
   headless Chromium (CPU time of the renderer's main thread): the median of
   three measurements over a third of SECONDS each."""
 
@@ -18,13 +18,14 @@ import statistics
 import subprocess
 import sys
 import time
-import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import cdp  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SETUP_SB16 = "Enter Down Down Down Enter Enter Enter Enter Enter Enter"
+# SOUND.CFG of no sound card, laid over the issue's (a Sound Blaster 16) as
+# a reader's saved setup would be.
+NO_CARD = [0, 0, 0x20, 0x02, 7, 1, 0x44, 0xAC]
 
 
 def row(figure, value, unit, op, aim):
@@ -75,6 +76,8 @@ def main():
             browser.page("Storage.clearDataForOrigin", {"origin": base.rstrip("/"), "storageTypes": "all"})
             browser.navigate(f"{base}index.html")
             browser.wait_for("moonquill.firstPictureMs")
+            browser.evaluate(f"new Promise((done) => {{ FS.writeFile('/saved/SOUND.CFG', new Uint8Array({NO_CARD}));"
+                             " FS.syncfs(false, done); })")
             firsts = []
             for _ in range(7):
                 browser.reload()
@@ -85,10 +88,9 @@ def main():
             time.sleep(6)
             cpu_row("browser idle on the main menu", browser, seconds, 1)
 
+            browser.page("Storage.clearDataForOrigin", {"origin": base.rstrip("/"), "storageTypes": "all"})
             browser.navigate("about:blank")
-            browser.navigate(f"{base}setup.html#keys={urllib.parse.quote(SETUP_SB16)}")
-            browser.wait_for("moonquill.exitCode !== null && !moonquill.saving")
-            browser.navigate(f"{base}index.html")
+            browser.navigate(f"{base}index.html")  # the issue's Sound Blaster 16
             browser.click("screen")  # the page may start its sound after a click
             time.sleep(6)
             if browser.evaluate("moonquill.soundBatches > 0"):

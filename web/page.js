@@ -28,6 +28,7 @@
 
   const mq = window.moonquill = {
     program,
+    keyScript: hash.get('keys') || '',
     snaps: [],              // RGBA pictures taken by `snap` in the key script
     exitCode: null,
     firstPictureMs: null,   // navigation to the first picture on the canvas
@@ -280,10 +281,7 @@
   setInterval(saveFiles, 1000);
   window.addEventListener('pagehide', saveFiles);
 
-  const args = [];
-  if (hash.has('keys')) args.push('--keys', hash.get('keys'));
   window.Module = {
-    arguments: args,
     preRun: [prepareFiles],
     onRuntimeInitialized: layFiles,
     print: (text) => console.log(text),

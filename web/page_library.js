@@ -2,6 +2,11 @@
 // (platform/frontends/browser/page.h): thin calls into window.moonquill,
 // which web/page.js sets up before the program starts.
 mergeInto(LibraryManager.library, {
+  mq_key_script: function (out, size) {
+    var script = moonquill.keyScript;
+    stringToUTF8(script, out, size);
+    return lengthBytesUTF8(script);
+  },
   mq_sleep: function (ms, wakeOnInput) {
     Asyncify.handleSleep(function (wakeUp) {
       moonquill.sleep(ms, wakeOnInput !== 0, wakeUp);

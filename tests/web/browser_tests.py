@@ -24,9 +24,9 @@ import cdp  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SETTLE = "wait:2000"
-# Setup: Select Hardware, Sound Blaster 16, the offered port, IRQ, DMA and
-# rate, then Save and Exit.
-SETUP_SB16 = "Enter Down Down Down Enter Enter Enter Enter Enter snap Enter"
+# Setup: Select Hardware, Sound Blaster Pro (the issue ships a Sound Blaster
+# 16), the offered port, IRQ, DMA and rate, then Save and Exit.
+SETUP_SBPRO = "Enter Down Down Enter Enter Enter Enter Enter snap Enter"
 
 # NAME, PROGRAM, KEYS, STATE, HOW. STATE "fresh" starts with nothing saved;
 # "kept" keeps what the cases before it saved (and the headless run goes on
@@ -45,7 +45,7 @@ CASES = [
     ("Ctrl-Break in a sub-menu", "zine", f"{SETTLE} Down Enter {SETTLE} Ctrl-Break", "fresh", "script"),
     ("keys typed on the page", "zine", f"{SETTLE} Down Enter {SETTLE} Ctrl-Break", "fresh", "typed"),
     ("settings kept across a reload", "zine", f"{SETTLE} Esc", "kept", "script"),
-    ("setup: Sound Blaster 16", "setup", SETUP_SB16, "fresh", "script"),
+    ("setup: Sound Blaster Pro", "setup", SETUP_SBPRO, "fresh", "script"),
     ("start screen with the card setup saved", "zine", f"{SETTLE} snap Ctrl-Break", "kept", "sound"),
 ]
 # Cases whose pictures are known to differ, with the reason; reported as

@@ -6,26 +6,46 @@
 // The real clock is the page's: every sleep hands the time to the page's
 // event loop (page.h), which is what lets keys, pictures and sound through.
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "frontends/browser/dom_keys.h"
 #include "frontends/browser/page.h"
 #include "frontends/frontend.h"
 #include "frontends/key_overlay.h"
+#include "frontends/key_script.h"
 #include "frontends/options.h"
 #include "pc/frame_clock.h"
 #include "pc/machine.h"
 #include "video/scanout.h"
 
 namespace {
+// The script of the page's address; a script with a token the parser
+// refuses is said on the page's status line and not played.
+std::vector<ScriptItem> page_key_script() {
+    std::string text(1024, '\0');
+    int length = mq_key_script(text.data(), int(text.size()));
+    if (length >= int(text.size())) {
+        text.assign(std::size_t(length) + 1, '\0');
+        length = mq_key_script(text.data(), int(text.size()));
+    }
+    text.resize(std::size_t(std::max(length, 0)));
+    KeyScriptResult r = parse_key_script(text);
+    if (!r.error.empty()) {
+        std::fprintf(stderr, "the key script in the address: %s\n", r.error.c_str());
+        return {};
+    }
+    return std::move(r.items);
+}
+
 constexpr std::uint64_t tick_batch_ns = 50'000'000;  // the sound worklet keeps a 93 ms reserve
 constexpr std::uint64_t idle_wake_ns = 1'000'000'000;
 
 class BrowserFrontend : public Frontend {
 public:
-    explicit BrowserFrontend(const PlatformOptions& o)
-        : script_(o.keys), pixels_(new std::uint32_t[std::size_t(scan_width) * scan_height]) {}
+    BrowserFrontend() : script_(page_key_script()), pixels_(new std::uint32_t[std::size_t(scan_width) * scan_height]) {}
 
     void keyboard_empty(Machine& m, bool waiting) override {
         pump(m);
@@ -150,6 +170,4 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<Frontend> make_browser_frontend(const PlatformOptions& options) {
-    return std::make_unique<BrowserFrontend>(options);
-}
+std::unique_ptr<Frontend> make_browser_frontend(const PlatformOptions&) { return std::make_unique<BrowserFrontend>(); }
