@@ -164,6 +164,7 @@
     context.audioWorklet.addModule('audio_worklet.js').then(() => {
       sound.node = new AudioWorkletNode(context, 'machine-sound', { numberOfInputs: 0, outputChannelCount: [2] });
       sound.node.connect(context.destination);
+      if (sleeper && sleeper.wakeOnInput) wake();  // the machine wakes for its ticks more often now
     }).catch((e) => console.warn('no audio worklet:', e));
   }
 

@@ -78,16 +78,17 @@ public:
     // Until a key comes nothing of the program runs but the timer handler,
     // and the machine delivers every tick that fell due, in order, when it
     // catches up after the sleep: so a tick need not wake the page at its
-    // own moment. The page wakes for ticks at most every tick_batch_ns while
-    // the program's handler runs at them (the music renders further ahead
-    // than that), and not at all while the BIOS's handler only counts the
-    // clock. Each wake-up costs the page a timer task, which is most of what
-    // an idle page costs.
+    // own moment. What the page can tell is only the sound the handler
+    // makes, so while the page plays sound and the program's own handler
+    // runs at the ticks, they wake it at most every tick_batch_ns (the music
+    // renders further ahead than that); otherwise (the BIOS's handler only
+    // counts the clock, or nobody listens yet) once a second. Each wake-up
+    // costs the page a timer task, which is most of what an idle page costs.
     bool wait_for_input(Machine& m, std::uint64_t deadline_ns) override {
-        const bool bios_ticks = m.vectors.vector8 == &Machine::bios_timer_handler;
+        const bool heard = m.vectors.vector8 != &Machine::bios_timer_handler && mq_audio_running() != 0;
         const std::uint64_t now_machine = m.now_ns();
         const std::uint64_t ticks_by =
-            bios_ticks ? now_machine + idle_wake_ns : std::max(deadline_ns, now_machine + tick_batch_ns);
+            heard ? std::max(deadline_ns, now_machine + tick_batch_ns) : now_machine + idle_wake_ns;
         const std::uint64_t until = std::min(ticks_by, next_frame_wanted_ns(m));
         const std::uint64_t now = m.clock.host_ns();
         if (until > now) mq_sleep(double(until - now) / 1e6, 1);
