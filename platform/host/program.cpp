@@ -55,6 +55,7 @@ ChosenFrontend make_frontend(const PlatformOptions& o, const std::string& title)
             c.frontend = make_terminal_frontend(o, c.why);
             return c;
         case Mode::automatic:
+        case Mode::browser:  // the browser build's alone: never asked for here
             break;
     }
     std::string no_window = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
