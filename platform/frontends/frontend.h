@@ -24,7 +24,7 @@ public:
     // transcript, a picture), as a message; empty while none.
     virtual std::string failure() const { return {}; }
     // The system's sleep (host_sleep.cpp); the browser yields instead.
-    void sleep_until(Machine& m, std::uint64_t t_ns) override;
+    void rest_until(Machine& m, std::uint64_t t_ns) override;
 };
 
 // None, with the reason in `why`, when the transcript, the picture folder

@@ -5,7 +5,7 @@
 #include "frontends/frontend.h"
 #include "pc/machine.h"
 
-void Frontend::sleep_until(Machine& m, std::uint64_t t_ns) {
+void Frontend::rest_until(Machine& m, std::uint64_t t_ns) {
     const std::uint64_t host = m.clock.host_ns();
     if (host >= t_ns) return;
     const std::uint64_t delta = t_ns - host;

@@ -79,7 +79,7 @@ void Machine::wait_until(std::uint64_t t_ns) {
 }
 
 void Machine::advance_clock(std::uint64_t t_ns) {
-    if (clock.realtime() && host && t_ns > clock.host_ns()) host->sleep_until(*this, t_ns);
+    if (clock.realtime() && host && t_ns > clock.host_ns()) host->rest_until(*this, t_ns);
     clock.advance_to(t_ns);
 }
 

@@ -28,5 +28,5 @@ public:
     // returns once it has, or earlier when input arrives: the window and the
     // terminal sleep, the browser gives its event loop the time meanwhile.
     // The machine never sleeps by itself, so it needs no knowledge of which.
-    virtual void sleep_until(Machine&, std::uint64_t /*t_ns*/) {}
+    virtual void rest_until(Machine&, std::uint64_t /*t_ns*/) {}
 };

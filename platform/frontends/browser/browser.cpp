@@ -40,8 +40,7 @@ std::vector<ScriptItem> page_key_script() {
     return std::move(r.items);
 }
 
-constexpr std::uint64_t tick_batch_ns = 50'000'000;  // the sound worklet keeps a 93 ms reserve
-constexpr std::uint64_t idle_wake_ns = 1'000'000'000;
+constexpr std::uint64_t quiet_wake_ns = 1'000'000'000;  // as long as the machine's longest sleep
 
 class BrowserFrontend : public Frontend {
 public:
@@ -74,21 +73,15 @@ public:
         mq_present(scan(m, overlay_.shown));
     }
 
-    // The program waits for a key, and timer ticks fall due at `deadline_ns`.
-    // Until a key comes nothing of the program runs but the timer handler,
-    // and the machine delivers every tick that fell due, in order, when it
-    // catches up after the sleep: so a tick need not wake the page at its
-    // own moment. What the page can tell is only the sound the handler
-    // makes, so while the page plays sound and the program's own handler
-    // runs at the ticks, they wake it at most every tick_batch_ns (the music
-    // renders further ahead than that); otherwise (the BIOS's handler only
-    // counts the clock, or nobody listens yet) once a second. Each wake-up
-    // costs the page a timer task, which is most of what an idle page costs.
+    // The program waits for a key; the machine wants to be woken by
+    // `deadline_ns` for the ticks its timer handler runs in batches. Their
+    // only effect a person could notice is the sound, so while the page
+    // plays none (before the first key or click) the page sleeps on: the
+    // machine catches up with every tick that fell due when the wait ends.
+    // Each wake-up costs the page a timer task, which is most of what an
+    // idle page costs.
     bool wait_for_input(Machine& m, std::uint64_t deadline_ns) override {
-        const bool heard = m.vectors.vector8 != &Machine::bios_timer_handler && mq_audio_running() != 0;
-        const std::uint64_t now_machine = m.now_ns();
-        const std::uint64_t ticks_by =
-            heard ? std::max(deadline_ns, now_machine + tick_batch_ns) : now_machine + idle_wake_ns;
+        const std::uint64_t ticks_by = mq_audio_running() ? deadline_ns : m.clock.host_ns() + quiet_wake_ns;
         const std::uint64_t until = std::min(ticks_by, next_frame_wanted_ns(m));
         const std::uint64_t now = m.clock.host_ns();
         if (until > now) mq_sleep(double(until - now) / 1e6, 1);
@@ -96,7 +89,7 @@ public:
         return true;
     }
 
-    void sleep_until(Machine& m, std::uint64_t t_ns) override {
+    void rest_until(Machine& m, std::uint64_t t_ns) override {
         const std::uint64_t now = m.clock.host_ns();
         if (t_ns > now) mq_sleep(double(t_ns - now) / 1e6, 0);
     }

@@ -42,5 +42,7 @@ private:
 };
 }  // namespace
 
-// In the browser build the host's audio device is the page's.
+// In the browser build the host's audio device is the page's, always there
+// (it plays once the page may: after a key or a click).
 std::unique_ptr<AudioOutput> open_device_output() { return std::make_unique<PageAudioOutput>(); }
+std::unique_ptr<AudioOutput> device_output_on_first_use() { return open_device_output(); }
