@@ -65,6 +65,9 @@ void RunningProgram::end() {
     int status = 0;
     waitpid(pid, &status, 0);
     reaped_ = true;
+    // Other members of the group die when the kernel gets to them, and are
+    // reaped by whoever adopted them: wait (boundedly) until none is left.
+    for (int i = 0; i < 500 && kill(-pid, 0) == 0; ++i) usleep(10000);
 }
 
 RunningProgram start_program(const std::vector<std::string>& argv, const std::string& dir, const std::string& out_path,
