@@ -61,20 +61,12 @@ void append_escaped(std::string& out, char c) {
     }
 }
 
+// Text between tags: quotes need no escaping there.
 void append_html_char(std::string& out, std::uint8_t code) {
-    switch (code) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += cp437_utf8(code);
-    }
+    if (code == '&' || code == '<' || code == '>')
+        append_escaped(out, char(code));
+    else
+        out += cp437_utf8(code);
 }
 }  // namespace
 
