@@ -64,6 +64,14 @@ std::string absolute(const std::string& path) {
     return ec ? path : a.lexically_normal().string();
 }
 
+// The options that name an output place: made absolute at once, so that
+// --dir, which changes the current folder, never moves them.
+template <std::string PlatformOptions::*field>
+bool set_path(Parse& p, const std::string& value, std::string&) {
+    p.o.*field = absolute(value);
+    return true;
+}
+
 bool add_script(Parse& p, const std::string& text) {
     p.script += " " + text;
     p.have_script = true;
@@ -118,25 +126,13 @@ const OptionSpec option_table[] = {
          return add_script(p, ss.str());
      }},
     {"--transcript", "FILE", ProgramInfo::any, For::headless, "headless: write a JSON line per snapshot",
-     [](Parse& p, const std::string& v, std::string&) {
-         p.o.transcript_path = absolute(v);
-         return true;
-     }},
+     set_path<&PlatformOptions::transcript_path>},
     {"--png", "DIR", ProgramInfo::any, For::headless, "headless: write a PNG picture per snapshot",
-     [](Parse& p, const std::string& v, std::string&) {
-         p.o.png_dir = absolute(v);
-         return true;
-     }},
+     set_path<&PlatformOptions::png_dir>},
     {"--wav", "FILE", ProgramInfo::zine, For::headless, "headless: write the sound output",
-     [](Parse& p, const std::string& v, std::string&) {
-         p.o.wav_path = absolute(v);
-         return true;
-     }},
+     set_path<&PlatformOptions::wav_path>},
     {"--record", "FILE", ProgramInfo::any, For::headless, "headless: write every frame change as an animated GIF",
-     [](Parse& p, const std::string& v, std::string&) {
-         p.o.record_path = absolute(v);
-         return true;
-     }},
+     set_path<&PlatformOptions::record_path>},
     {"--snap-every", "MS", ProgramInfo::any, For::headless,
      "headless: a snapshot every MS milliseconds of machine time, at\n"
      "the start of a frame (1: every frame)",
@@ -152,10 +148,7 @@ const OptionSpec option_table[] = {
     {"--export", "DIR", ProgramInfo::zine, For::any,
      "write every article and picture into DIR (PNG, ANSI, text,\n"
      "HTML, index.html) and end; runs no menus, needs no display",
-     [](Parse& p, const std::string& v, std::string&) {
-         p.o.export_dir = absolute(v);
-         return true;
-     }},
+     set_path<&PlatformOptions::export_dir>},
     {"--font", "N", ProgramInfo::zine, For::any, "--export: the font 0-6 of the pictures (6: built-in, default)",
      [](Parse& p, const std::string& v, std::string& e) {
          long long n = 0;
