@@ -3,7 +3,11 @@
 # into a staging root (DESTDIR, prefix /usr) and packs that with dpkg-deb.
 # The package depends on what scripts/deps-run.txt lists.
 #
-#   scripts/package-deb.sh BUILD_DIR OUT_DIR    (prints the .deb's path)
+#   scripts/package-deb.sh BUILD_DIR OUT_DIR [COMPRESSION]
+#
+# prints the .deb's path. COMPRESSION is dpkg-deb's (xz by default, as
+# readers get it; the package test asks for none, which packs the same
+# files in a second instead of ten).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
@@ -36,5 +40,5 @@ Description: MoonQuill issue #3, a 1997-style disk magazine
  moonquill-setup chooses the sound card.
 CONTROL
 deb="$out/moonquill_${version}_${arch}.deb"
-dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" > /dev/null
+dpkg-deb --root-owner-group -Z"${3:-xz}" --build "$stage" "$deb" > /dev/null
 echo "$deb"

@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-deb=$("$package" "$build" "$work/deb")
+deb=$("$package" "$build" "$work/deb" none)  # xz would take most of the test's time
 dpkg-deb -x "$deb" "$work/root"
 usr="$work/root/usr"
 for f in bin/moonquill bin/moonquill-setup share/moonquill/mq-03.004 share/moonquill/mq-03.cfg \
