@@ -8,7 +8,8 @@
 # Each run starts from a fresh copy of BUILD_DIR/magazine (a run writes its
 # settings file back) and leaves OUT_DIR/NAME.{jsonl,png.sha,exit,files}:
 # the transcript, a hash of every picture, the exit code and a hash of
-# every file the run left behind.
+# every file the run left behind; runs with a sound card also leave
+# NAME.wav.sha, a hash of the sound they played (--wav).
 set -u
 build=$(cd "$1" && pwd)
 mkdir -p "$2"
@@ -44,7 +45,10 @@ for row in "${table[@]}"; do
   rm -f "$work/mag/SOUND.CFG"  # the build's default one; rows that want sound write their own
   args=(--headless --transcript "$work/t.jsonl" --png "$work/png" --keys "$keys")
   case "$extra" in
-    sound) printf '\x03\x00\x20\x02\x07\x01\x22\x56' >"$work/mag/SOUND.CFG" ;;
+    sound)
+      printf '\x03\x00\x20\x02\x07\x01\x22\x56' >"$work/mag/SOUND.CFG"
+      args+=(--wav "$work/sound.wav")
+      ;;
     cpu286) args+=(--cpu 286) ;;
   esac
   rm -f "$work/t.jsonl"
@@ -54,5 +58,9 @@ for row in "${table[@]}"; do
   cat "$work/stdout" >"$out/$name.stdout"
   (cd "$work/png" 2>/dev/null && sha256sum ./*.png) >"$out/$name.png.sha" 2>/dev/null
   (cd "$work/mag" && sha256sum ./*) >"$out/$name.files"
+  if [ -f "$work/sound.wav" ]; then
+    (cd "$work" && sha256sum sound.wav) >"$out/$name.wav.sha"
+    rm -f "$work/sound.wav"
+  fi
 done
 echo "recorded ${#table[@]} runs in $out"

@@ -45,6 +45,12 @@ protected:
             },
             30);
     }
+    // What to know when the window never showed: did the program end, and
+    // what did it say.
+    std::string why_no_window() {
+        return "program " + std::string(ended() ? "ended with " + std::to_string(exit_code()) : "still running") +
+               "; its standard error: " + live::read_text(path("err.txt")) + "; window id: '" + window_ + "'";
+    }
     void keys(const std::string& names) { std::system(("xdotool key --delay 40 " + names).c_str()); }
 
     std::string path(const std::string& name) const { return dir.path() + "/" + name; }
@@ -60,7 +66,7 @@ protected:
 
 TEST_F(WindowLive, KeysArriveAsTheBiosGivesThemAndScreenshotsAreTheScanOut) {
     start({PROBE_BIN, "--window"});
-    ASSERT_TRUE(find_window("frontend_probe"));
+    ASSERT_TRUE(find_window("frontend_probe")) << why_no_window();
     keys("Up Down Home End Prior Next Insert Delete Escape shift+Tab ctrl+Home a A");
     ASSERT_TRUE(live::wait_for([&] { return live::lines_of(live::read_text(path("keys.txt"))).size() >= 13; }));
     EXPECT_EQ(live::lines_of(live::read_text(path("keys.txt"))),
@@ -103,7 +109,7 @@ TEST_F(WindowLive, KeysArriveAsTheBiosGivesThemAndScreenshotsAreTheScanOut) {
 
 TEST_F(WindowLive, WheelIsUpAndDownAndTheKeyOverlayStaysOutOfTheAdapter) {
     start({PROBE_BIN, "--window"});
-    ASSERT_TRUE(find_window("frontend_probe"));
+    ASSERT_TRUE(find_window("frontend_probe")) << why_no_window();
     std::system(("xdotool mousemove --window " + window_ + " 200 200 click 4 click 5").c_str());
     ASSERT_TRUE(live::wait_for([&] { return live::lines_of(live::read_text(path("keys.txt"))).size() >= 2; }));
 
@@ -139,7 +145,7 @@ TEST_F(WindowLive, WheelIsUpAndDownAndTheKeyOverlayStaysOutOfTheAdapter) {
 
 TEST_F(WindowLive, CtrlCIsAStopRequest) {
     start({PROBE_BIN, "--window"});
-    ASSERT_TRUE(find_window("frontend_probe"));
+    ASSERT_TRUE(find_window("frontend_probe")) << why_no_window();
     keys("ctrl+c");
     ASSERT_TRUE(live::wait_for([&] { return ended(); }));
     EXPECT_EQ(exit_code(), 255);
@@ -156,7 +162,7 @@ TEST_F(WindowLive, ZineShowsTheMagazine) {
         ASSERT_TRUE(read_png(other.path() + "/shots/0001.png", headless));
     }
     start({ZINE_BIN, "--window"});
-    ASSERT_TRUE(find_window("MoonQuill issue #3"));
+    ASSERT_TRUE(find_window("MoonQuill issue #3")) << why_no_window();
     // Rows 1-22: the logo, the panel and the menu (the marquee row below
     // may be at another step). Start-up and the fade-in take their real
     // time, longer on a loaded machine or in a sanitizer build, so take
