@@ -1,4 +1,6 @@
 // The window's surface, scaled on the CPU (see window_canvas.h).
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -59,6 +61,7 @@ private:
             h_ = s->h;
             scaler_.set_layout(window_layout(w_, h_, square_));
             whole_ = true;
+            populate(s);
         }
         if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
         auto* pixels = static_cast<std::uint32_t*>(s->pixels);
@@ -79,6 +82,20 @@ private:
         rects_.clear();
         for (const RowSpan& r : spans) rects_.push_back({0, r.first, w_, r.end - r.first});
         SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+    }
+
+    // A new surface is fresh memory (shared with the X server): asking for
+    // all its pages in one call costs far less than a page fault for each
+    // of them as the first picture is drawn, most of all in a virtual machine.
+    static void populate(SDL_Surface* s) {
+#ifdef MADV_POPULATE_WRITE
+        const auto page = std::uintptr_t(4096);
+        const auto first = reinterpret_cast<std::uintptr_t>(s->pixels) & ~(page - 1);
+        const auto end = reinterpret_cast<std::uintptr_t>(s->pixels) + std::size_t(s->pitch) * std::size_t(s->h);
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);  // a hint: failure costs nothing
+#else
+        (void)s;
+#endif
     }
 
     // Black around the picture (the scaler fills the picture itself).
