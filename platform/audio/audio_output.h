@@ -41,8 +41,9 @@ public:
 
 protected:
     // Fills `out` with n frames: queued music at the music volume (silence
-    // where the ring runs dry) plus the speaker sounding at `speaker_hz`.
-    void mix(StereoFrame* out, std::size_t n, std::uint32_t speaker_hz);
+    // where the ring runs dry) plus the speaker sounding at `speaker_hz` in
+    // the first `speaker_frames` of them (all by default).
+    void mix(StereoFrame* out, std::size_t n, std::uint32_t speaker_hz, std::size_t speaker_frames = SIZE_MAX);
 
 private:
     AudioRing ring_;

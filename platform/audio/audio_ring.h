@@ -37,7 +37,10 @@ public:
         std::uint64_t r = read_.load(std::memory_order_acquire);
         std::size_t space = frames_.size() - std::size_t(w - r);
         n = std::min(n, space);
-        for (std::size_t i = 0; i < n; ++i) frames_[std::size_t((w + i) % frames_.size())] = in[i];
+        const std::size_t at = std::size_t(w % frames_.size());
+        const std::size_t first = std::min(n, frames_.size() - at);  // up to the end, then from the start
+        std::copy_n(in, first, frames_.begin() + std::ptrdiff_t(at));
+        std::copy_n(in + first, n - first, frames_.begin());
         write_.store(w + n, std::memory_order_release);
         return n;
     }
@@ -50,7 +53,10 @@ public:
         std::uint64_t r = std::max(read_.load(std::memory_order_relaxed), drop_.load(std::memory_order_acquire));
         std::uint64_t w = write_.load(std::memory_order_acquire);
         n = std::min<std::size_t>(n, std::size_t(w - std::min(r, w)));
-        for (std::size_t i = 0; i < n; ++i) out[i] = frames_[std::size_t((r + i) % frames_.size())];
+        const std::size_t at = std::size_t(r % frames_.size());
+        const std::size_t first = std::min(n, frames_.size() - at);
+        std::copy_n(frames_.begin() + std::ptrdiff_t(at), first, out);
+        std::copy_n(frames_.begin(), n - first, out + first);
         read_.store(r + n, std::memory_order_release);
         return n;
     }

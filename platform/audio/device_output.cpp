@@ -1,11 +1,10 @@
 // The host's audio device. Its thread only takes frames from the ring; the
-// speaker's frequency comes over in one atomic value, taken from the machine
-// each time its clock moves. The device is opened the first time something
+// speaker comes over through a tally, told each time the machine's clock
+// moves. The device is opened the first time something
 // is to be heard, so a run that plays nothing never loads the sound
 // libraries and the first picture never waits for them.
-#include <atomic>
-
 #include "audio/audio_output.h"
+#include "audio/speaker_tally.h"
 #include "pc/machine.h"
 #include "sdl/sdl_module.h"
 
@@ -20,10 +19,10 @@ public:
     }
 
     void time_passed(Machine& m) override {
-        speaker_hz_.store(m.speaker.hz, std::memory_order_relaxed);
+        speaker_.note(m.now_ns(), m.speaker.hz);
         if (m.speaker.hz != 0 && !tried_) open();
     }
-    void finish(Machine&) override { speaker_hz_.store(0, std::memory_order_relaxed); }
+    void finish(Machine& m) override { speaker_.note(m.now_ns(), 0); }
 
     bool open() {
         tried_ = true;
@@ -41,13 +40,14 @@ private:
 
     static void fill(void* self, StereoFrame* out, std::size_t n) {
         auto* d = static_cast<DeviceOutput*>(self);
-        d->mix(out, n, d->speaker_hz_.load(std::memory_order_relaxed));
+        const SpeakerTally::Tone tone = d->speaker_.take(n, rate);
+        d->mix(out, n, tone.hz, tone.frames);
     }
 
     const SdlModule* module_ = nullptr;
     void* device_ = nullptr;
     bool tried_ = false;
-    std::atomic<std::uint32_t> speaker_hz_{0};
+    SpeakerTally speaker_;
 };
 }  // namespace
 

@@ -6,8 +6,9 @@
 
 namespace {
 // How late a timer tick may run while a program waits for a key and the
-// tick only feeds the sound kit, which renders further ahead than this.
-constexpr std::uint64_t tick_batch_ns = 50'000'000;
+// tick only feeds the sound kit, which renders further ahead than this: a
+// host idling with music wakes about five times a second.
+constexpr std::uint64_t tick_batch_ns = 200'000'000;
 // The longest sleep in one go, so machine time never lags far behind.
 constexpr std::uint64_t longest_sleep_ns = 1'000'000'000;
 }  // namespace
@@ -35,9 +36,10 @@ KeyStroke Machine::bios_read_key() {
         if (!host) throw StopRequest{};  // nothing could ever type
         host->keyboard_empty(*this, true);
         if (!keyboard.empty()) break;
-        if (clock.realtime() && host->wait_for_input(*this, key_wait_deadline()))
-            wait_until(std::max(now_ns(), clock.host_ns()));
-        else
+        if (clock.realtime() && host->wait_for_input(*this, key_wait_deadline())) {
+            const std::uint64_t caught_up = std::max(now_ns(), clock.host_ns());
+            run_until(caught_up, caught_up);
+        } else
             wait_next_event();
     }
     return keyboard.pop();

@@ -55,7 +55,9 @@ void Machine::deliver_interrupts() {
     }
 }
 
-void Machine::wait_until(std::uint64_t t_ns) {
+void Machine::wait_until(std::uint64_t t_ns) { run_until(t_ns, 0); }
+
+void Machine::run_until(std::uint64_t t_ns, std::uint64_t unseen_before_ns) {
     check_stop();
     for (;;) {
         std::uint64_t tick = pit.next_tick_ns();
@@ -70,7 +72,7 @@ void Machine::wait_until(std::uint64_t t_ns) {
             deliver_interrupts();
         }
         if (next == frame_begin && host) {
-            host->frame_begun(*this);
+            if (frame_clock::frame_start_ns(frame() + 1) > unseen_before_ns) host->frame_begun(*this);
             check_stop();
         }
     }

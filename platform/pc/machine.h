@@ -107,6 +107,10 @@ public:
 
 private:
     void deliver_interrupts();
+    // wait_until, except that frames which ended before `unseen_before_ns`
+    // are not announced to the host: after a sleep they are already past
+    // in real time and nobody could have seen them.
+    void run_until(std::uint64_t t_ns, std::uint64_t unseen_before_ns);
     std::uint64_t key_wait_deadline() const;
     void advance_clock(std::uint64_t t_ns);  // the host sleeps first in real time
     void update_speaker();

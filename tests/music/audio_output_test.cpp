@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "audio/speaker_tally.h"
 #include "console/console.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/scratch_dir.h"
@@ -37,6 +38,34 @@ TEST(AudioRing, KeepsOrderAcrossTheWrapAndDropsWhatIsQueued) {
     ring.write(in, 3);
     EXPECT_EQ(ring.read(out, 8), 3u);
     EXPECT_EQ(out[0].left, in[0].left);
+}
+
+// The speaker as a device taking blocks of 4096 frames (about 93 ms) hears
+// it: notes at steps of machine time, then one block taken.
+TEST(SpeakerTally, ABeepBetweenTwoBlocksSoundsForAsLongAsItLasted) {
+    constexpr std::uint64_t ms = 1'000'000;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> notes;  // machine time, hz from then on
+        std::uint32_t hz;
+        std::size_t frames;
+    } cases[] = {
+        {"silence", {{0, 0}, {50 * ms, 0}}, 0, 0},
+        {"a 75 ms bell that ended before the block", {{0, 0}, {10 * ms, 2000}, {85 * ms, 0}, {90 * ms, 0}}, 2000, 3307},
+        {"a tone still sounding: the whole block", {{0, 0}, {10 * ms, 1000}, {20 * ms, 1000}}, 1000, 4096},
+        {"a beep longer than the block: at most the block", {{0, 500}, {200 * ms, 0}}, 500, 4096},
+    };
+    for (const Case& c : cases) {
+        SpeakerTally tally;
+        for (const auto& [t, hz] : c.notes) tally.note(t, hz);
+        const SpeakerTally::Tone tone = tally.take(4096, 44100);
+        EXPECT_EQ(tone.frames, c.frames) << c.what;
+        if (c.frames) {
+            EXPECT_EQ(tone.hz, c.hz) << c.what;
+        }
+        EXPECT_EQ(tally.take(4096, 44100).frames, c.hz && c.frames == 4096 && c.notes.back().second ? 4096u : 0u)
+            << c.what << ": the next block";
+    }
 }
 
 TEST(AudioRing, OneProducerAndOneConsumerOnTwoThreads) {
