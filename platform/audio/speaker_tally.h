@@ -41,6 +41,6 @@ private:
     std::uint64_t last_t_ns_ = 0;  // machine thread only
     std::uint32_t last_hz_ = 0;
     std::atomic<std::uint32_t> hz_now_{0};
-    std::atomic<std::uint32_t> tone_hz_{0};      // the last tone that sounded
+    std::atomic<std::uint32_t> tone_hz_{0};     // the last tone that sounded
     std::atomic<std::uint64_t> sounded_ns_{0};  // since the device's last block
 };

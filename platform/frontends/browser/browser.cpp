@@ -41,6 +41,10 @@ std::vector<ScriptItem> page_key_script() {
 }
 
 constexpr std::uint64_t quiet_wake_ns = 1'000'000'000;  // as long as the machine's longest sleep
+// The page mixes the sound as machine time passes and its worklet keeps
+// about 93 ms of it: while sound plays the page wakes well within that,
+// sooner than the machine's own batches of ticks ask for.
+constexpr std::uint64_t sound_wake_ns = 50'000'000;
 
 class BrowserFrontend : public Frontend {
 public:
@@ -81,7 +85,8 @@ public:
     // Each wake-up costs the page a timer task, which is most of what an
     // idle page costs.
     bool wait_for_input(Machine& m, std::uint64_t deadline_ns) override {
-        const std::uint64_t ticks_by = mq_audio_running() ? deadline_ns : m.clock.host_ns() + quiet_wake_ns;
+        const std::uint64_t ticks_by = mq_audio_running() ? std::min(deadline_ns, m.clock.host_ns() + sound_wake_ns)
+                                                          : m.clock.host_ns() + quiet_wake_ns;
         const std::uint64_t until = std::min(ticks_by, next_frame_wanted_ns(m));
         const std::uint64_t now = m.clock.host_ns();
         if (until > now) mq_sleep(double(until - now) / 1e6, 1);
