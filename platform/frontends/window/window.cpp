@@ -23,6 +23,7 @@
 #include "frontends/screenshot_name.h"
 #include "frontends/window/window_canvas.h"
 #include "frontends/window/window_layout.h"
+#include "frontends/window/x11_extras.h"
 #include "pc/frame_clock.h"
 #include "pc/machine.h"
 #include "sdl/sdl_module.h"
@@ -150,6 +151,7 @@ public:
         // announced there is none to find, and libdbus would spend the
         // start-up launching one (dbus-launch) just to ask.
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+        use_compose_cache();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             why = std::string("cannot open a window: ") + SDL_GetError();
             return false;
@@ -166,14 +168,16 @@ public:
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
         const WindowSize size = initial_window_size(usable.w, usable.h, square_);
+        // Shown once its background is black: it never shows what lay beneath.
         window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window_ || !open_canvas(why)) {
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+        if (!window_ || !open_canvas(paint_background_black(window_), why)) {
             if (!window_) why = std::string("cannot open a window: ") + SDL_GetError();
             close();
             return false;
         }
         SDL_SetWindowMinimumSize(window_, scan_width / 2, scan_height / 2);
+        SDL_ShowWindow(window_);
         pixels_.assign(std::size_t(scan_width) * scan_height, 0);
         return true;
     }
@@ -225,9 +229,9 @@ public:
 private:
     // The window's surface unless SDL_RENDER_DRIVER asks for a renderer (a
     // GPU) or the surface cannot be used.
-    bool open_canvas(std::string& why) {
+    bool open_canvas(bool starts_black, std::string& why) {
         const char* driver = std::getenv("SDL_RENDER_DRIVER");
-        if (!driver || !*driver) canvas_ = make_surface_canvas(window_, square_, why);
+        if (!driver || !*driver) canvas_ = make_surface_canvas(window_, square_, starts_black, why);
         if (!canvas_) canvas_ = make_renderer_canvas(window_, square_, why);
         return canvas_ != nullptr;
     }

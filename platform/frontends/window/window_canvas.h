@@ -32,5 +32,8 @@ public:
 };
 
 // The canvas for `window` (see above); none, with the reason in `why`.
-std::unique_ptr<WindowCanvas> make_surface_canvas(SDL_Window* window, bool square_pixels, std::string& why);
+// `starts_black`: the window system paints the window black wherever
+// nothing was drawn yet, so black parts of the first picture need not be sent.
+std::unique_ptr<WindowCanvas> make_surface_canvas(SDL_Window* window, bool square_pixels, bool starts_black,
+                                                  std::string& why);
 std::unique_ptr<WindowCanvas> make_renderer_canvas(SDL_Window* window, bool square_pixels, std::string& why);

@@ -11,7 +11,8 @@
 namespace {
 class SurfaceCanvas : public WindowCanvas {
 public:
-    SurfaceCanvas(SDL_Window* window, bool square) : window_(window), square_(square) {}
+    SurfaceCanvas(SDL_Window* window, bool square, bool starts_black)
+        : window_(window), square_(square), black_behind_(starts_black) {}
 
     void show(const std::uint32_t* picture) override { draw(picture); }
 
@@ -73,15 +74,27 @@ private:
         const std::vector<RowSpan>& spans = scaler_.scale(picture, pixels, pitch);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         have_picture_ = true;
-        if (whole_) {
-            SDL_UpdateWindowSurface(window_);
-            whole_ = false;
-            return;
-        }
-        if (spans.empty()) return;
         rects_.clear();
-        for (const RowSpan& r : spans) rects_.push_back({0, r.first, w_, r.end - r.first});
-        SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+        if (whole_ && black_behind_) {
+            // The window is black already: only rows with something else on
+            // them go to the display (the X server then touches only their
+            // part of the fresh surface, which is most of a first picture's cost).
+            for (int y = 0; y < h_; ++y) {
+                const std::uint32_t* row = pixels + std::size_t(y) * std::size_t(pitch);
+                if (std::all_of(row, row + w_, [](std::uint32_t p) { return (p & 0xFFFFFF) == 0; })) continue;
+                if (!rects_.empty() && rects_.back().y + rects_.back().h == y)
+                    ++rects_.back().h;
+                else
+                    rects_.push_back({0, y, w_, 1});
+            }
+        } else if (whole_) {
+            rects_.push_back({0, 0, w_, h_});
+        } else {
+            for (const RowSpan& r : spans) rects_.push_back({0, r.first, w_, r.end - r.first});
+        }
+        whole_ = false;
+        black_behind_ = false;
+        if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
     }
 
     // A new surface is fresh memory (shared with the X server): asking for
@@ -118,15 +131,17 @@ private:
     std::vector<SDL_Rect> rects_;
     int w_ = 0, h_ = 0;
     bool whole_ = true;
+    bool black_behind_;  // until the first picture: the window is black all over
     bool have_picture_ = false;
 };
 }  // namespace
 
-std::unique_ptr<WindowCanvas> make_surface_canvas(SDL_Window* window, bool square_pixels, std::string& why) {
+std::unique_ptr<WindowCanvas> make_surface_canvas(SDL_Window* window, bool square_pixels, bool starts_black,
+                                                  std::string& why) {
     // SDL would otherwise back the surface with an OpenGL texture, which
     // is what this canvas is here to avoid.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    auto canvas = std::make_unique<SurfaceCanvas>(window, square_pixels);
+    auto canvas = std::make_unique<SurfaceCanvas>(window, square_pixels, starts_black);
     if (!canvas->surface()) {
         why = std::string("the window's surface cannot be used: ") + SDL_GetError();
         return nullptr;
