@@ -9,6 +9,7 @@
 #   idling on the main menu for SECONDS, and of the window with music
 #   playing (SDL's dummy audio device consumes the sound in real time), the
 #   latter also as a multiple of the mixing cost measured in the same run;
+#   the wall time of the test suite (ctest on every core, three runs);
 #   the browser build's download size, first picture and idle CPU
 #   (benchmarks/web_bench.py, where build-web/www exists).
 # Figures measured several times show the median, with min and max beside.
@@ -157,6 +158,19 @@ if [ -n "${idle_pid[terminal]:-}" ]; then
     row "terminal idle on the main menu (${seconds} s)" "$(share terminal)" "% core" "<=" 2
 else
     row "terminal idle on the main menu" - "% core" "<=" 2 "no tmux"
+fi
+
+# The test suite: wall time of ctest in BUILD_DIR on every core, three runs
+# (only where the tests are built: make test turns them on).
+if [ -f "$build/CTestTestfile.cmake" ] && grep -q '^ZINE_TESTS:BOOL=ON' "$build/CMakeCache.txt"; then
+    read -r median range < <(for _ in 1 2 3; do
+        start=$(date +%s%N)
+        ctest --test-dir "$build" -j "$(nproc)" > /dev/null 2>&1 || echo "ctest failed" >&2
+        echo $((($(date +%s%N) - start) / 1000000)) | awk '{ printf "%.1f\n", $1 / 1000 }'
+    done | spread)
+    row "test suite, ctest -j $(nproc)" "$median" s "<=" 15 "" "$range"
+else
+    row "test suite, ctest" - s "<=" 15 "tests not built (make test)"
 fi
 
 # The browser build (make web): its download, first picture and idle CPU in
