@@ -36,6 +36,7 @@ failed=0
 row() {
     local verdict
     if [ "$2" = "-" ]; then verdict="skipped${6:+ ($6)}"
+    elif [ "$2" = error ]; then verdict="FAILED (the benchmark reported an error)"; failed=1
     elif awk -v v="$2" -v a="$5" -v op="$4" 'BEGIN { exit !(op == "<" ? v < a : v <= a) }'; then verdict=ok
     else verdict=MISSED; failed=1; fi
     rows+=("$(printf '%-52s %9s %-6s %2s %-6s %-7s %s' "$1" "$2" "$3" "$4" "$5" "$verdict" "${7:+(min-max ${7})}")")
@@ -43,25 +44,28 @@ row() {
 
 # Google Benchmark: "name,iterations,real_time,cpu_time,time_unit,...,counters"
 bench() {  # bench BINARY -> name cpu_time unit [last counter]
-    "$build/bin/$1" --benchmark_format=csv 2> /dev/null | awk -F, 'NR > 1 { gsub(/"/, "", $1); print $1, $4, $5, $NF }'
+    "$build/bin/$1" --benchmark_format=csv 2> /dev/null |
+        awk -F, 'NR > 1 { gsub(/"/, "", $1); if ($4 == "") print $1, "error", "-", "error"; else print $1, $4, $5, $NF }'
 }
+# A figure from a benchmark's time (or "error"), scaled by FACTOR.
+scaled() { [ "$1" = error ] && echo error || awk -v t="$1" -v f="$2" -v p="$3" 'BEGIN { printf "%.*f", p, t * f }'; }
 
 while read -r name cpu unit _; do
-    [ "$name" = BM_ScanOutFrame ] && row "scan-out of one frame" "$(awk -v t="$cpu" 'BEGIN { printf "%.3f", t / 1000 }')" ms "<=" 0.2
+    [ "$name" = BM_ScanOutFrame ] && row "scan-out of one frame" "$(scaled "$cpu" 0.001 3)" ms "<=" 0.2
 done < <(bench frontend_bench)
 while read -r name cpu unit _; do
-    row "article load and render (longest article)" "$(awk -v t="$cpu" 'BEGIN { printf "%.3f", t / 1000 }')" ms "<=" 1
+    row "article load and render (longest article)" "$(scaled "$cpu" 0.001 3)" ms "<=" 1
 done < <(bench reader_benchmarks)
 mixing_ms=""
 while read -r name cpu unit _; do
-    row "mixing 1 s of 44.1 kHz: ${name#one_second_of_music/}" "$(printf '%.2f' "$cpu")" ms "<" 10
+    row "mixing 1 s of 44.1 kHz: ${name#one_second_of_music/}" "$(scaled "$cpu" 1 2)" ms "<" 10
     # The tune the idle run below plays, on the card it configures.
-    [ "$name" = one_second_of_music/sound_blaster_16_44k ] && mixing_ms=$cpu
+    [ "$name" = one_second_of_music/sound_blaster_16_44k ] && [ "$cpu" != error ] && mixing_ms=$cpu
 done < <(bench music_bench)
 while read -r name cpu unit kib; do
     tune=${name#load_and_release/}
-    row "DOS heap held by tune: $tune" "$(printf '%.1f' "$kib")" KiB "<=" 448
-    row "tune load and release: $tune" "$(printf '%.3f' "$cpu")" ms "<=" 5
+    row "DOS heap held by tune: $tune" "$(scaled "$kib" 1 1)" KiB "<=" 448
+    row "tune load and release: $tune" "$(scaled "$cpu" 1 3)" ms "<=" 5
 done < <(bench dos_heap_bench)
 
 # A headless start: the CPU (all threads, perf's task-clock or else

@@ -10,6 +10,7 @@
 #include "pc/machine.h"
 #include "soundkit/sound_kit.h"
 #include "zine/music/module_loader.h"
+#include "zine/zine_state.h"
 
 namespace {
 void load_and_release(benchmark::State& state, const char* tune) {
@@ -18,14 +19,21 @@ void load_and_release(benchmark::State& state, const char* tune) {
         return;
     }
     Machine machine;
+    ZineState zine_state;  // holds the kit's resident state
     attach_machine(&machine);
+    attach_zine_state(&zine_state);
     set_memory_policy_report();
     MachineTimeOutput output;
     machine.audio = &output;
     SoundCardConfig config;
     config.card_type = 4;
     config.rate = 44100;
-    if (!kit_init(config)) state.SkipWithError("the kit does not start");
+    if (!kit_init(config)) {
+        state.SkipWithError("the kit does not start");
+        attach_zine_state(nullptr);
+        attach_machine(nullptr);
+        return;
+    }
     std::size_t held = 0;
     for (auto _ : state) {
         MusicModule* module = load_module(tune, 0);
@@ -39,6 +47,7 @@ void load_and_release(benchmark::State& state, const char* tune) {
     state.counters["heap_kib"] = double(held) / 1024;
     kit_done();
     machine.audio = nullptr;
+    attach_zine_state(nullptr);
     attach_machine(nullptr);
 }
 }  // namespace
