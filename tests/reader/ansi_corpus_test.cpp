@@ -10,6 +10,8 @@
 #include <png.h>
 
 #include <array>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,10 +73,36 @@ bool read_png(const fs::path& path, Picture& pic) {
     return png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr) != 0;
 }
 
+// ansilove's picture of `ans` in `png`. Its pictures are kept in the build
+// tree by the file's bytes and ansilove's own size and time, so a rerun of
+// the suite draws only what changed: drawing the whole corpus is most of
+// this test's cost.
 bool ansilove_draw(const fs::path& ans, const fs::path& png) {
-    std::string command =
-        std::string(ANSILOVE) + " -q -b 9 -o '" + png.string() + "' '" + ans.string() + "' >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    std::uint64_t key = 1469598103934665603ull;  // FNV-1a over the bytes, then ansilove's identity
+    auto mix = [&key](std::uint64_t v) {
+        for (int i = 0; i < 8; ++i, v >>= 8) key = (key ^ (v & 0xFF)) * 1099511628211ull;
+    };
+    std::ifstream in(ans, std::ios::binary);
+    for (char c; in.get(c);) mix(std::uint8_t(c));
+    std::error_code ec;
+    mix(fs::file_size(ANSILOVE, ec));
+    mix(std::uint64_t(fs::last_write_time(ANSILOVE, ec).time_since_epoch().count()));
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.png", static_cast<unsigned long long>(key));
+    const fs::path kept = fs::path(ANSILOVE_CACHE_DIR) / name;
+    if (!fs::exists(kept)) {
+        fs::create_directories(ANSILOVE_CACHE_DIR, ec);
+        const fs::path drawing = png.string() + ".drawing.png";
+        const std::string command =
+            std::string(ANSILOVE) + " -q -b 9 -o '" + drawing.string() + "' '" + ans.string() + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) return false;
+        fs::rename(drawing, png, ec);
+        if (ec) return false;
+        fs::copy_file(png, kept.string() + ".part", fs::copy_options::overwrite_existing, ec);
+        if (!ec) fs::rename(kept.string() + ".part", kept, ec);  // whole or not at all
+        return true;
+    }
+    return fs::copy_file(kept, png, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
 constexpr int cell_w = 9, cell_h = 16;
