@@ -118,7 +118,7 @@ fresh() {  # fresh NAME [sound]: a copy of the magazine, with a Sound Blaster 16
 declare -A idle_pid
 if command -v Xvfb > /dev/null; then
     display=":$((300 + $$ % 100))"
-    Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp > /dev/null 2>&1 &
+    Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp -noreset > /dev/null 2>&1 &
     xvfb_pid=$!
     sleep 1
     fresh window

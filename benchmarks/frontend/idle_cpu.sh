@@ -41,7 +41,7 @@ fresh_magazine() {  # fresh_magazine DIR
 if command -v Xvfb > /dev/null; then
     fresh_magazine "$work/window"
     display=":$((200 + $$ % 100))"
-    Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp > /dev/null 2>&1 &
+    Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp -noreset > /dev/null 2>&1 &
     xvfb_pid=$!
     sleep 1
     (cd "$work/window" && DISPLAY=$display exec "$build/bin/zine" --window > /dev/null 2>&1) &

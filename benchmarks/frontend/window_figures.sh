@@ -36,7 +36,9 @@ summary() {  # summary NAME UNIT < numbers
 }
 run_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 
-Xvfb -displayfd 4 -screen 0 1600x1200x24 -nolisten tcp 4> "$work/display" > /dev/null 2>&1 &
+# -noreset: like a desktop's server, it does not start over whenever the last
+# client leaves (between two runs below).
+Xvfb -displayfd 4 -screen 0 1600x1200x24 -nolisten tcp -noreset 4> "$work/display" > /dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")"
