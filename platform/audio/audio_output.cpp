@@ -5,14 +5,14 @@
 #include "pc/machine.h"
 
 namespace {
-constexpr std::size_t ring_frames = 32768;  // about 740 ms
+constexpr std::size_t ring_frames = 65536;  // about 1.5 s
 constexpr int speaker_amplitude = 6000;
 }  // namespace
 
 AudioOutput::AudioOutput() : ring_(ring_frames) {}
 AudioOutput::~AudioOutput() = default;
 
-void AudioOutput::mix(StereoFrame* out, std::size_t n, std::uint32_t speaker_hz, std::size_t speaker_frames) {
+void AudioOutput::mix_music(StereoFrame* out, std::size_t n) {
     std::size_t got = ring_.read(out, n);
     int volume = music_volume();
     if (volume != 255) {
@@ -22,15 +22,17 @@ void AudioOutput::mix(StereoFrame* out, std::size_t n, std::uint32_t speaker_hz,
         }
     }
     std::fill(out + got, out + n, StereoFrame{});
+}
 
+void AudioOutput::add_speaker(StereoFrame* out, std::size_t n, std::uint32_t speaker_hz) {
     // A tone above half the output rate cannot be played; the speaker is
     // then as good as silent to the ear anyway.
-    if (speaker_hz == 0 || speaker_hz >= std::uint32_t(rate / 2) || speaker_frames == 0) {
+    if (speaker_hz == 0 || speaker_hz >= std::uint32_t(rate / 2)) {
         speaker_phase_ = 0;
         return;
     }
     double step = double(speaker_hz) / rate;
-    for (std::size_t i = 0; i < std::min(n, speaker_frames); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         int tone = speaker_phase_ < 0.5 ? speaker_amplitude : -speaker_amplitude;
         out[i].left = std::int16_t(std::clamp(out[i].left + tone, -32768, 32767));
         out[i].right = std::int16_t(std::clamp(out[i].right + tone, -32768, 32767));

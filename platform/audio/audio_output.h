@@ -41,9 +41,15 @@ public:
 
 protected:
     // Fills `out` with n frames: queued music at the music volume (silence
-    // where the ring runs dry) plus the speaker sounding at `speaker_hz` in
-    // the first `speaker_frames` of them (all by default).
-    void mix(StereoFrame* out, std::size_t n, std::uint32_t speaker_hz, std::size_t speaker_frames = SIZE_MAX);
+    // where the ring runs dry) plus the speaker sounding at `speaker_hz`.
+    void mix(StereoFrame* out, std::size_t n, std::uint32_t speaker_hz) {
+        mix_music(out, n);
+        add_speaker(out, n, speaker_hz);
+    }
+    // The two halves of mix(): the music alone, then the speaker's square
+    // wave added to n frames.
+    void mix_music(StereoFrame* out, std::size_t n);
+    void add_speaker(StereoFrame* out, std::size_t n, std::uint32_t speaker_hz);
 
 private:
     AudioRing ring_;

@@ -1,10 +1,10 @@
 // The host's audio device. Its thread only takes frames from the ring; the
-// speaker comes over through a tally, told each time the machine's clock
-// moves. The device is opened the first time something
+// speaker comes over through a timeline, told each time the machine's clock
+// moves, and is played one device block behind the machine. The device is opened the first time something
 // is to be heard, so a run that plays nothing never loads the sound
 // libraries and the first picture never waits for them.
 #include "audio/audio_output.h"
-#include "audio/speaker_tally.h"
+#include "audio/speaker_timeline.h"
 #include "pc/machine.h"
 #include "sdl/sdl_module.h"
 
@@ -40,14 +40,18 @@ private:
 
     static void fill(void* self, StereoFrame* out, std::size_t n) {
         auto* d = static_cast<DeviceOutput*>(self);
-        const SpeakerTally::Tone tone = d->speaker_.take(n, rate);
-        d->mix(out, n, tone.hz, tone.frames);
+        d->mix_music(out, n);
+        const SpeakerTimeline::Tones tones = d->speaker_.take(n, rate);
+        for (std::size_t i = 0; i < tones.count; ++i) {
+            const SpeakerTimeline::Run& run = tones.runs[i];
+            d->add_speaker(out + run.first, run.end - run.first, run.hz);
+        }
     }
 
     const SdlModule* module_ = nullptr;
     void* device_ = nullptr;
     bool tried_ = false;
-    SpeakerTally speaker_;
+    SpeakerTimeline speaker_;
 };
 }  // namespace
 

@@ -51,7 +51,7 @@ void* sdl_open_audio(int rate, void (*fill)(void*, StereoFrame*, std::size_t), v
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 4096;  // about 93 ms a block: fewer wake-ups, well inside what is queued
+    want.samples = 8192;  // about 186 ms a block: few wake-ups, well inside what is queued
     want.callback = &callback;
     want.userdata = d;
     SDL_AudioSpec have{};

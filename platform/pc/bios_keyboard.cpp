@@ -7,8 +7,8 @@
 namespace {
 // How late a timer tick may run while a program waits for a key and the
 // tick only feeds the sound kit, which renders further ahead than this: a
-// host idling with music wakes about five times a second.
-constexpr std::uint64_t tick_batch_ns = 200'000'000;
+// host idling with music wakes less than twice a second.
+constexpr std::uint64_t tick_batch_ns = 600'000'000;
 // The longest sleep in one go, so machine time never lags far behind.
 constexpr std::uint64_t longest_sleep_ns = 1'000'000'000;
 }  // namespace

@@ -16,11 +16,11 @@
 
 namespace {
 // The kit renders ahead until the output holds this much music, so a late
-// poll never leaves a gap: polls may come in batches up to 200 ms apart
-// while a program waits for a key, and the device takes up to 93 ms at a
+// poll never leaves a gap: polls may come in batches up to 600 ms apart
+// while a program waits for a key, and the device takes up to 186 ms at a
 // time. Rendering ahead delays nothing one hears: a stop drops what is
 // queued and the volume applies as the device takes the sound.
-constexpr std::size_t target_queued_frames = AudioOutput::rate * 400 / 1000;
+constexpr std::size_t target_queued_frames = AudioOutput::rate * 900 / 1000;
 constexpr std::size_t render_chunk_frames = 512;
 
 enum CardType {

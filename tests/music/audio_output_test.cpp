@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "audio/speaker_tally.h"
+#include "audio/speaker_timeline.h"
 #include "console/console.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/scratch_dir.h"
@@ -40,31 +40,59 @@ TEST(AudioRing, KeepsOrderAcrossTheWrapAndDropsWhatIsQueued) {
     EXPECT_EQ(out[0].left, in[0].left);
 }
 
-// The speaker as a device taking blocks of 4096 frames (about 93 ms) hears
-// it: notes at steps of machine time, then one block taken.
-TEST(SpeakerTally, ABeepBetweenTwoBlocksSoundsForAsLongAsItLasted) {
+// The speaker as a device taking blocks of 8192 frames (about 186 ms)
+// plays it: the machine steps in frames of 14 ms and notes each step, the
+// device takes a block whenever that much machine time has passed. Every
+// tone sounds as long as it sounded, in as many runs as it had.
+TEST(SpeakerTimeline, EveryToneSoundsAsLongAsItSoundedWhateverTheBlocks) {
     constexpr std::uint64_t ms = 1'000'000;
+    constexpr std::size_t block = 8192;
+    constexpr int rate = 44100;
+    struct Tone {
+        std::uint64_t on, off;
+        std::uint32_t hz;
+    };
     struct Case {
         const char* what;
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> notes;  // machine time, hz from then on
-        std::uint32_t hz;
-        std::size_t frames;
+        std::vector<Tone> tones;
     } cases[] = {
-        {"silence", {{0, 0}, {50 * ms, 0}}, 0, 0},
-        {"a 75 ms bell that ended before the block", {{0, 0}, {10 * ms, 2000}, {85 * ms, 0}, {90 * ms, 0}}, 2000, 3307},
-        {"a tone still sounding: the whole block", {{0, 0}, {10 * ms, 1000}, {20 * ms, 1000}}, 1000, 4096},
-        {"a beep longer than the block: at most the block", {{0, 500}, {200 * ms, 0}}, 500, 4096},
+        {"silence", {}},
+        {"a 75 ms bell inside one block", {{300 * ms, 375 * ms, 2000}}},
+        {"a tone across several blocks", {{100 * ms, 700 * ms, 440}}},
+        {"two short beeps close together", {{250 * ms, 280 * ms, 1000}, {300 * ms, 330 * ms, 1500}}},
     };
     for (const Case& c : cases) {
-        SpeakerTally tally;
-        for (const auto& [t, hz] : c.notes) tally.note(t, hz);
-        const SpeakerTally::Tone tone = tally.take(4096, 44100);
-        EXPECT_EQ(tone.frames, c.frames) << c.what;
-        if (c.frames) {
-            EXPECT_EQ(tone.hz, c.hz) << c.what;
+        SpeakerTimeline timeline;
+        std::vector<SpeakerTimeline::Run> heard;
+        std::uint64_t next_take = block * 1'000'000'000ull / rate;
+        for (std::uint64_t t = 0; t <= 1500 * ms; t += 14 * ms) {
+            std::uint32_t hz = 0;
+            for (const Tone& tone : c.tones)
+                if (t >= tone.on && t < tone.off) hz = tone.hz;
+            // Tones start and end on the machine's steps in this test.
+            timeline.note(t, hz);
+            if (t >= next_take) {
+                const SpeakerTimeline::Tones taken = timeline.take(block, rate);
+                for (std::size_t i = 0; i < taken.count; ++i) {
+                    ASSERT_LE(taken.runs[i].end, block) << c.what;
+                    heard.push_back(taken.runs[i]);
+                }
+                next_take += block * 1'000'000'000ull / rate;
+            }
         }
-        EXPECT_EQ(tally.take(4096, 44100).frames, c.hz && c.frames == 4096 && c.notes.back().second ? 4096u : 0u)
-            << c.what << ": the next block";
+        std::size_t expected_frames = 0;
+        for (const Tone& tone : c.tones) {
+            const std::uint64_t on = (tone.on + 14 * ms - 1) / (14 * ms) * (14 * ms);  // the step it begins at
+            const std::uint64_t off = (tone.off + 14 * ms - 1) / (14 * ms) * (14 * ms);
+            expected_frames += std::size_t((off - on) * rate / 1'000'000'000u);
+        }
+        std::size_t frames = 0;
+        for (const auto& run : heard) frames += run.end - run.first;
+        EXPECT_NEAR(double(frames), double(expected_frames), 2.0 * double(c.tones.size())) << c.what;
+        if (!c.tones.empty()) {
+            EXPECT_EQ(heard.front().hz, c.tones.front().hz) << c.what;
+            EXPECT_EQ(heard.back().hz, c.tones.back().hz) << c.what;
+        }
     }
 }
 
