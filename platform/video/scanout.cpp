@@ -132,6 +132,65 @@ void scan_out_page(const Machine& m, int rows, std::uint32_t* pixels) {
     scan_rows(m, 0, 0, rows * lines_per_row, false, false, pixels);
 }
 
+ScrollingScanOut::ScrollingScanOut() : picture_(new std::uint32_t[std::size_t(scan_width) * scan_height]) {}
+
+const std::uint32_t* ScrollingScanOut::scan(const Machine& m, std::uint64_t frame) {
+    const std::uint32_t start = m.crtc.start_address() & cell_mask;
+    const int preset = m.crtc.preset_row_scan();
+    const bool hide_blinking = blink_off_phase(frame), cursor_now = cursor_on_phase(frame);
+
+    // Everything the picture depends on but where it starts: all of the
+    // text memory (so any part may come into view), glyphs, colours, the
+    // cursor and the phases that could show.
+    XXH3_state_t state;
+    XXH3_64bits_reset(&state);
+    XXH3_64bits_update(&state, m.text.bytes.data(), m.text.bytes.size());
+    XXH3_64bits_update(&state, m.chargen.block0.data(), m.chargen.block0.size());
+    XXH3_64bits_update(&state, m.dac.rgb.data(), m.dac.rgb.size());
+    XXH3_64bits_update(&state, m.attributes.palette.data(), m.attributes.palette.size());
+    const CursorLines cursor = cursor_lines(m);
+    const std::uint32_t regs[] = {m.attributes.blink_enabled,
+                                  m.attributes.blink_enabled && hide_blinking,
+                                  cursor.shown,
+                                  cursor.shown ? cursor.cell : 0,
+                                  cursor.shown ? std::uint32_t(cursor.first) : 0,
+                                  cursor.shown ? std::uint32_t(cursor.last) : 0,
+                                  cursor.shown && cursor_now};
+    XXH3_64bits_update(&state, regs, sizeof regs);
+    const std::uint64_t rest = XXH3_64bits_digest(&state);
+
+    // How many scan lines the picture moved up (down when negative): the
+    // starts must lie whole rows apart, as the text memory wraps by cells.
+    long long moved = scan_height;  // too far: scan it all
+    if (valid_ && rest == rest_hash_) {
+        const std::uint32_t ahead = (start - start_) & cell_mask, behind = (start_ - start) & cell_mask;
+        if (ahead % cells_per_row == 0)
+            moved = (long long)(ahead / cells_per_row) * lines_per_row + (preset - preset_);
+        else if (behind % cells_per_row == 0)
+            moved = -(long long)(behind / cells_per_row) * lines_per_row + (preset - preset_);
+    }
+    std::uint32_t* pixels = picture_.get();
+    const std::size_t line = scan_width;
+    if (moved == 0) {
+        // The same picture.
+    } else if (moved > 0 && moved < scan_height) {
+        const int kept = scan_height - int(moved);
+        std::memmove(pixels, pixels + std::size_t(moved) * line, std::size_t(kept) * line * 4);
+        scan_rows(m, start, preset + kept, int(moved), hide_blinking, cursor_now, pixels + std::size_t(kept) * line);
+    } else if (moved < 0 && -moved < scan_height) {
+        const int kept = scan_height + int(moved);
+        std::memmove(pixels + std::size_t(-moved) * line, pixels, std::size_t(kept) * line * 4);
+        scan_rows(m, start, preset, int(-moved), hide_blinking, cursor_now, pixels);
+    } else {
+        scan_rows(m, start, preset, scan_height, hide_blinking, cursor_now, pixels);
+    }
+    valid_ = true;
+    rest_hash_ = rest;
+    start_ = start;
+    preset_ = preset;
+    return pixels;
+}
+
 std::uint64_t picture_hash(const Machine& m, std::uint64_t frame, bool with_phases) {
     XXH3_state_t state;
     XXH3_64bits_reset(&state);

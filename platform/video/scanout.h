@@ -2,6 +2,7 @@
 // The adapter's picture: text mode 3 as 720x400 pixels (9-dot cells, 16 scan
 // lines a row), computed from the machine's video state alone.
 #include <cstdint>
+#include <memory>
 
 class Machine;
 
@@ -27,6 +28,26 @@ std::uint32_t adapter_colour(const Machine& m, int text_colour);
 // `with_phases` false leaves the phases out, for a frontend that lets its
 // display do the blinking.
 std::uint64_t picture_hash(const Machine& m, std::uint64_t frame, bool with_phases = true);
+
+// scan_out for a frontend that scans frame after frame: where nothing but
+// the display start and the preset row scan changed since its last picture
+// (an article gliding by), the picture moves by as many scan lines and only
+// the lines that came into view are scanned; anything else (a cell, a
+// glyph, a colour, the cursor, a blink phase) scans the whole picture. The
+// picture is always what scan_out would draw.
+class ScrollingScanOut {
+public:
+    ScrollingScanOut();
+    // The picture of `frame` (720*400 pixels, kept until the next call).
+    const std::uint32_t* scan(const Machine& m, std::uint64_t frame);
+
+private:
+    std::unique_ptr<std::uint32_t[]> picture_;
+    bool valid_ = false;
+    std::uint64_t rest_hash_ = 0;  // everything but the display start and preset
+    std::uint32_t start_ = 0;
+    int preset_ = 0;
+};
 
 // Text rows the scan-out reaches below the display start: 25, and a 26th
 // (or 27th) part row when the preset row scan is set.

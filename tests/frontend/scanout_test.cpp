@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -216,4 +217,61 @@ TEST_F(ScanOut, PictureHashSeesBlinkPhasesOnlyWhenSomethingBlinks) {
     m.bios_set_cursor_position(0, 30);
     EXPECT_EQ(picture_hash(m, 0), picture_hash(m, 8));
 }
+// The scrolling scan-out draws exactly what scan_out draws, frame after
+// frame, through glides of every size both ways (whole rows and single scan
+// lines, across the end of text memory, starts between rows), with cells,
+// colours, glyphs, the cursor and blinking changing now and then.
+TEST_F(ScanOut, ScrollingScanOutAlwaysDrawsWhatScanOutDraws) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (auto& b : m.text.bytes) b = std::uint8_t(next(256));
+    m.crtc.write(0x0A, 0x0D);  // a cursor, shown
+    m.crtc.write(0x0B, 0x0E);
+    ScrollingScanOut scanner;
+    std::uint64_t frame = 0;
+    int row = 0, preset = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const std::uint32_t what = next(100);
+        if (what < 60) {  // a glide: a few scan lines either way, often across a row
+            int line = row * 16 + preset + int(next(41)) - 20;
+            if (line < 0) line += 16384 / 80 * 16;
+            row = line / 16;
+            preset = line % 16;
+        } else if (what < 70) {  // a jump anywhere, past the end of text memory too
+            row = int(next(230));
+            preset = int(next(32));
+        } else if (what < 75) {  // a start between rows
+            const std::uint32_t start = next(0x4000);
+            m.crtc.write(0x0C, std::uint8_t(start >> 8));
+            m.crtc.write(0x0D, std::uint8_t(start));
+        } else if (what < 85) {
+            m.text.bytes[next(std::uint32_t(m.text.bytes.size()))] = std::uint8_t(next(256));
+        } else if (what < 88) {
+            m.dac.rgb[next(std::uint32_t(m.dac.rgb.size()))] = std::uint8_t(next(64));
+        } else if (what < 90) {
+            m.chargen.block0[next(std::uint32_t(m.chargen.block0.size()))] = std::uint8_t(next(256));
+        } else if (what < 94) {
+            const std::uint32_t at = next(0x4000);
+            m.crtc.write(0x0E, std::uint8_t(at >> 8));
+            m.crtc.write(0x0F, std::uint8_t(at));
+            m.crtc.write(0x0A, std::uint8_t(next(3) == 0 ? 0x20 : next(16)));
+        } else if (what < 96) {
+            m.attributes.blink_enabled = !m.attributes.blink_enabled;
+        }
+        if (what < 70) {
+            const std::uint32_t start = std::uint32_t(row * 80) & 0x3FFF;
+            m.crtc.write(0x0C, std::uint8_t(start >> 8));
+            m.crtc.write(0x0D, std::uint8_t(start));
+            m.crtc.write(0x08, std::uint8_t(preset));
+        }
+        frame += next(4) == 0 ? next(20) : 1;
+        const std::uint32_t* scrolled = scanner.scan(m, frame);
+        const Pixels whole = picture(frame);
+        ASSERT_TRUE(std::equal(whole.begin(), whole.end(), scrolled)) << "step " << step << ", frame " << frame;
+    }
+}
+
 }  // namespace

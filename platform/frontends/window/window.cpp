@@ -198,9 +198,14 @@ public:
         const std::uint64_t frame = m.frame();
         const std::uint64_t hash = picture_hash(m, frame);
         if (!have_picture_ || hash != shown_hash_) {
-            scan_out(m, frame, pixels_.data());
-            if (overlay_.shown) draw_key_overlay(pixels_.data());
-            canvas_->show(pixels_.data());
+            const std::uint32_t* picture = scanner_.scan(m, frame);
+            if (overlay_.shown) {
+                // Over a copy: the scanner's picture is where the next one starts.
+                std::copy(picture, picture + pixels_.size(), pixels_.begin());
+                draw_key_overlay(pixels_.data());
+                picture = pixels_.data();
+            }
+            canvas_->show(picture);
             if (!have_picture_) note_first_picture();
             shown_hash_ = hash;
             have_picture_ = true;
@@ -403,7 +408,8 @@ private:
     bool video_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowCanvas> canvas_;
-    std::vector<std::uint32_t> pixels_;
+    ScrollingScanOut scanner_;
+    std::vector<std::uint32_t> pixels_;  // the picture with the key overlay over it
     std::uint64_t shown_hash_ = 0;
     bool have_picture_ = false;
     bool redraw_ = false;
