@@ -48,6 +48,20 @@ bool number(const std::string& name, const std::string& v, long long& n, std::st
     return false;
 }
 
+// A whole number from `low` to `high` into `out`; otherwise the error says
+// that option `name` needs `what` in that range.
+bool number_from_to(const char* name, const std::string& v, long long low, long long high, const char* what, int& out,
+                    std::string& error) {
+    long long n = 0;
+    if (!to_number(v, n) || n < low || n > high) {
+        error = std::string("option ") + name + " needs " + what + " from " + std::to_string(low) + " to " +
+                std::to_string(high);
+        return false;
+    }
+    out = int(n);
+    return true;
+}
+
 bool set_mode(Parse& p, Mode m, std::string& error) {
     if (p.mode_given && p.o.mode != m) {
         error = "choose one of --window, --terminal and --headless";
@@ -137,13 +151,7 @@ const OptionSpec option_table[] = {
      "headless: a snapshot every MS milliseconds of machine time, at\n"
      "the start of a frame (1: every frame)",
      [](Parse& p, const std::string& v, std::string& e) {
-         long long n = 0;
-         if (!to_number(v, n) || n < 1 || n > 3600000) {
-             e = "option --snap-every needs a number of milliseconds from 1 to 3600000";
-             return false;
-         }
-         p.o.snap_every_ms = int(n);
-         return true;
+         return number_from_to("--snap-every", v, 1, 3600000, "a number of milliseconds", p.o.snap_every_ms, e);
      }},
     {"--export", "DIR", ProgramInfo::zine, For::any,
      "write every article and picture into DIR (PNG, ANSI, text,\n"
@@ -151,13 +159,7 @@ const OptionSpec option_table[] = {
      set_path<&PlatformOptions::export_dir>},
     {"--font", "N", ProgramInfo::zine, For::any, "--export: the font 0-6 of the pictures (6: built-in, default)",
      [](Parse& p, const std::string& v, std::string& e) {
-         long long n = 0;
-         if (!to_number(v, n) || n < 0 || n > 6) {
-             e = "option --font needs a font number from 0 to 6";
-             return false;
-         }
-         p.o.export_font = int(n);
-         return true;
+         return number_from_to("--font", v, 0, 6, "a font number", p.o.export_font, e);
      }},
     {"--realtime", nullptr, ProgramInfo::any, For::headless, "headless: use the real clock instead of virtual time",
      [](Parse& p, const std::string&, std::string&) { return p.o.realtime = true; }},

@@ -132,6 +132,15 @@ void scan_out_page(const Machine& m, int rows, std::uint32_t* pixels) {
     scan_rows(m, 0, 0, rows * lines_per_row, false, false, pixels);
 }
 
+namespace {
+// The character generator, the DAC and the palette registers, into a hash.
+void hash_glyphs_and_colours(XXH3_state_t& state, const Machine& m) {
+    XXH3_64bits_update(&state, m.chargen.block0.data(), m.chargen.block0.size());
+    XXH3_64bits_update(&state, m.dac.rgb.data(), m.dac.rgb.size());
+    XXH3_64bits_update(&state, m.attributes.palette.data(), m.attributes.palette.size());
+}
+}  // namespace
+
 ScrollingScanOut::ScrollingScanOut() : picture_(new std::uint32_t[std::size_t(scan_width) * scan_height]) {}
 
 const std::uint32_t* ScrollingScanOut::scan(const Machine& m, std::uint64_t frame) {
@@ -145,9 +154,7 @@ const std::uint32_t* ScrollingScanOut::scan(const Machine& m, std::uint64_t fram
     XXH3_state_t state;
     XXH3_64bits_reset(&state);
     XXH3_64bits_update(&state, m.text.bytes.data(), m.text.bytes.size());
-    XXH3_64bits_update(&state, m.chargen.block0.data(), m.chargen.block0.size());
-    XXH3_64bits_update(&state, m.dac.rgb.data(), m.dac.rgb.size());
-    XXH3_64bits_update(&state, m.attributes.palette.data(), m.attributes.palette.size());
+    hash_glyphs_and_colours(state, m);
     const CursorLines cursor = cursor_lines(m);
     const std::uint32_t regs[] = {m.attributes.blink_enabled,
                                   m.attributes.blink_enabled && hide_blinking,
@@ -208,9 +215,7 @@ std::uint64_t picture_hash(const Machine& m, std::uint64_t frame, bool with_phas
         for (std::uint32_t i = 0; i < cells && !any_blinking; ++i)
             any_blinking = (mem[((start + i) & cell_mask) * 2 + 1] & 0x80) != 0;
 
-    XXH3_64bits_update(&state, m.chargen.block0.data(), m.chargen.block0.size());
-    XXH3_64bits_update(&state, m.dac.rgb.data(), m.dac.rgb.size());
-    XXH3_64bits_update(&state, m.attributes.palette.data(), m.attributes.palette.size());
+    hash_glyphs_and_colours(state, m);
 
     const CursorLines cursor = cursor_lines(m);
     struct {

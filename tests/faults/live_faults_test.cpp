@@ -138,12 +138,6 @@ protected:
     bool ended_within(double seconds) {
         return live::wait_for([&] { return program.ended(); }, seconds);
     }
-    // What to know when the window never showed.
-    std::string why_no_window() {
-        return "program " +
-               std::string(program.ended() ? "ended with " + std::to_string(program.exit_code()) : "still running") +
-               "; its standard error: " + live::read_text(dir.path() + "/err.txt");
-    }
     ScratchDir dir;
     RunningProgram program;
 };
@@ -160,15 +154,8 @@ TEST_F(LiveWindowFault, WindowClosedMidFadeIsASafeStop) {
     }
     start();
     std::string window;
-    ASSERT_TRUE(live::wait_for(
-        [&] {
-            window = live::rtrim(
-                live::output_of("xdotool search --onlyvisible --name '^MoonQuill issue #3$' 2>/dev/null | head -n 1"));
-            return !window.empty() &&
-                   std::system(("timeout 5 xdotool windowfocus --sync " + window + " 2>/dev/null").c_str()) == 0;
-        },
-        30))
-        << why_no_window() << "; window id: '" << window << "'";
+    ASSERT_TRUE(live::find_window("MoonQuill issue #3", window))
+        << live::why_no_window(program, dir.path() + "/err.txt", window);
     // Screenshots until one shows the menu faded in (rows 1-22; the marquee
     // row may be at another step).
     const std::size_t upper = std::size_t(22 * 16) * 720;

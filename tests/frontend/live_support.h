@@ -5,11 +5,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/scenario.h"
 
 namespace live {
 
@@ -65,6 +68,27 @@ inline std::string quoted(const std::string& s) {
 inline std::string rtrim(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r')) s.pop_back();
     return s;
+}
+
+// Waits up to 30 s for a visible window titled `title` and gives it the
+// keyboard (there is no window manager to do that); its id goes to `id`.
+inline bool find_window(const std::string& title, std::string& id) {
+    return wait_for(
+        [&] {
+            id = rtrim(output_of("xdotool search --onlyvisible --name " + quoted("^" + title + "$") +
+                                 " 2>/dev/null | head -n 1"));
+            return !id.empty() &&
+                   std::system(("timeout 5 xdotool windowfocus --sync " + id + " 2>/dev/null").c_str()) == 0;
+        },
+        30);
+}
+
+// What to know when a window never showed: did the program end, and what
+// did it say on standard error (`err_path`).
+inline std::string why_no_window(RunningProgram& program, const std::string& err_path, const std::string& id) {
+    return "program " +
+           std::string(program.ended() ? "ended with " + std::to_string(program.exit_code()) : "still running") +
+           "; its standard error: " + read_text(err_path) + "; window id: '" + id + "'";
 }
 
 }  // namespace live

@@ -33,24 +33,9 @@ protected:
     void start(const std::vector<std::string>& argv) {
         program_ = start_program(argv, dir.path(), path("out.txt"), path("err.txt"));
     }
-    // Finds the window by its title and gives it the keyboard (there is no
-    // window manager to do that).
-    bool find_window(const std::string& title) {
-        return live::wait_for(
-            [&] {
-                window_ = live::rtrim(live::output_of("xdotool search --onlyvisible --name " +
-                                                      quoted("^" + title + "$") + " 2>/dev/null | head -n 1"));
-                return !window_.empty() &&
-                       std::system(("timeout 5 xdotool windowfocus --sync " + window_ + " 2>/dev/null").c_str()) == 0;
-            },
-            30);
-    }
-    // What to know when the window never showed: did the program end, and
-    // what did it say.
-    std::string why_no_window() {
-        return "program " + std::string(ended() ? "ended with " + std::to_string(exit_code()) : "still running") +
-               "; its standard error: " + live::read_text(path("err.txt")) + "; window id: '" + window_ + "'";
-    }
+    // Finds the window by its title and gives it the keyboard.
+    bool find_window(const std::string& title) { return live::find_window(title, window_); }
+    std::string why_no_window() { return live::why_no_window(program_, path("err.txt"), window_); }
     void keys(const std::string& names) { std::system(("xdotool key --delay 40 " + names).c_str()); }
 
     std::string path(const std::string& name) const { return dir.path() + "/" + name; }
