@@ -36,6 +36,14 @@ table=(
   "setup-save|setup||snap Enter snap"
   "setup-sbpro|setup||Down Down Enter snap Down Enter snap Enter snap Enter snap Enter snap Down Down Enter snap"
   "setup-gus|setup||Up Enter snap Enter snap"
+  # Every frame of the fades: at the start, into a sub-screen and back, after
+  # an article, a font change and the competition, and with fading off.
+  "fade-start|zine|frames|wait:1200 Esc"
+  "fade-sub|zine|frames|wait:1200 Enter wait:1200 Esc wait:1200 Esc"
+  "fade-article|zine|frames|wait:1200 Enter wait:1200 Enter wait:300 Esc wait:1200 Esc Esc"
+  "fade-font|zine|frames|wait:1200 End Enter wait:1200 Enter wait:1200 Down Enter wait:1200 Esc Esc Esc"
+  "fade-competition|zine|frames|wait:1200 End Up Enter wait:300 Enter Enter Enter Enter Enter wait:300 Esc wait:1200 Esc"
+  "fade-off|zine|frames nofade|wait:300 Enter wait:300 Enter wait:300 Esc wait:300 Esc wait:300 Esc"
 )
 
 for row in "${table[@]}"; do
@@ -51,6 +59,8 @@ for row in "${table[@]}"; do
       ;;
     cpu286) args+=(--cpu 286) ;;
   esac
+  case "$extra" in *frames*) args+=(--snap-every 1) ;; esac
+  case "$extra" in *nofade*) printf '\x00\x00\x00' >"$work/mag/mq-03.cfg" ;; esac
   rm -f "$work/t.jsonl"
   (cd "$work/mag" && "$build/bin/$program" "${args[@]}" >"$work/stdout" 2>"$work/stderr")
   echo $? >"$out/$name.exit"
