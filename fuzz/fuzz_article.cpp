@@ -18,12 +18,13 @@
 #include "fuzz/fuzz_support.h"
 #include "zine/reader/ansi_renderer.h"
 #include "zine/reader/article_library.h"
-#include "zine/zine_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Machine& m = fuzz_machine();
-    static bool bound = [] {
-        ansi_init();
+    FuzzWorld& w = fuzz_world();
+    Machine& m = w.machine;
+    AnsiRenderer& ansi = w.zine.reader.ansi;
+    static bool bound = [&] {
+        ansi_init(ansi, w.con);
         return true;
     }();
     (void)bound;
@@ -37,12 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Each article starts from what the viewer leaves: a fresh parser, the
     // page and the cursor wherever the last one put them.
-    zine().ansi.state = AnsiParserState::normal;
-    zine().ansi.parameters.clear();
+    ansi_reset_parser(ansi);
     constexpr std::size_t page_end = std::size_t(ansi_page_rows) * ansi_page_columns * 2;
     std::fill(m.text.bytes.begin() + page_end, m.text.bytes.end(), std::uint8_t(0xA5));
     try {
-        load_article(ref);
+        load_article(w.con, ansi, ref);
     } catch (const RuntimeError&) {
         fuzz_fail("a readable library ended the program");
     }

@@ -13,10 +13,10 @@
 #include "console/runtime.h"
 #include "fuzz/fuzz_support.h"
 #include "zine/reader/font_bank.h"
-#include "zine/zine_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Machine& m = fuzz_machine();
+    FuzzWorld& w = fuzz_world();
+    Machine& m = w.machine;
     if (size > 32768) return -1;
     write_input_file(font_bank_file_name, data, size);
 
@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint16_t font : {0, 5, 6, int(size % 11)}) {
         m.chargen.block0 = builtin;
         const auto& before = builtin;
-        zine().current_font = font;
+        w.zine.reader.current_font = font;
         try {
-            load_font();
+            load_font(w.con, w.zine.reader);
         } catch (const RuntimeError&) {
             fuzz_fail("a readable font bank ended the program");
         }

@@ -27,14 +27,14 @@ std::vector<std::uint8_t> read_back(const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_machine();
+    FuzzWorld& w = fuzz_world();
     if (size > 4096) return -1;
     write_input_file(settings_file_name, data, size);
 
     int error = 0;
     try {
-        read_settings();
-        write_settings();
+        read_settings(w.con, w.zine);
+        write_settings(w.con, w.zine);
     } catch (const RuntimeError& e) {
         error = e.code;
         close_leftover_files();

@@ -7,9 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "console/console.h"
-#include "zine/zine_state.h"
-
 namespace {
 std::string scratch;
 
@@ -27,18 +24,16 @@ std::string make_scratch_dir() {
 }
 }  // namespace
 
-Machine& fuzz_machine() {
-    static Machine* machine = [] {
+FuzzWorld& fuzz_world() {
+    static FuzzWorld* world = [] {
         scratch = make_scratch_dir();
         if (chdir(scratch.c_str()) != 0) fuzz_fail("cannot enter the scratch directory");
         std::atexit(remove_scratch);
-        auto* m = new Machine(false);
-        attach_machine(m);
-        attach_zine_state(new ZineState);
-        console_init();
-        return m;
+        auto* w = new FuzzWorld;
+        console_init(w->con);
+        return w;
     }();
-    return *machine;
+    return *world;
 }
 
 void write_input_file(const std::string& name, const std::uint8_t* data, std::size_t size) {

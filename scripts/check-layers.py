@@ -35,6 +35,9 @@ LAYERS = {
     "setup": ["platform/console", "platform/soundkit", "issue", "setup"],
     "tools": BELOW_FRONTENDS + ["issue", "zine", "setup", "tools"],
 }
+# The text mode's geometry is a fact of the programs as much as of the PC:
+# any layer may name it.
+SHARED_HEADERS = {"pc/screen_geometry.h"}
 # Only the programs' entries reach the host; `zine --export` runs in place
 # of the program and hands its pages to the host's page export.
 ENTRIES = {"zine/main.cpp", "setup/main.cpp", "zine/shell/issue_export.cpp"}
@@ -78,7 +81,9 @@ def target_of(include, includer):
     return parts[0]
 
 
-def allowed(path, layer, target):
+def allowed(path, layer, target, include=""):
+    if include in SHARED_HEADERS:
+        return True
     if path in ENTRIES and target == "platform/host":
         return True
     permitted = LAYERS[layer]
@@ -110,7 +115,7 @@ def check(root):
                                 breaches.append(f"{path}:{number}: program code includes the host's <{include}>")
                             continue
                         target = target_of(include, path)
-                        if not allowed(path, layer, target):
+                        if not allowed(path, layer, target, include):
                             breaches.append(f"{path}:{number}: {layer} may not include \"{include}\"")
     return breaches
 

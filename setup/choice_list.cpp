@@ -29,11 +29,11 @@ ChoiceBox choice_list_box(const ChoiceList& list) {
     return {x, y, x + w - 1, y + h - 1};
 }
 
-void draw_choice_list(const ChoiceList& list) {
+void draw_choice_list(Console& con, const ChoiceList& list) {
     ChoiceBox b = choice_list_box(list);
     int w = b.x2 - b.x1 + 1;
-    draw_frame(b.x1, b.y1, b.x2, b.y2, single_frame, setup_colour::box);
-    write_at(centred(b.x1, w, text_length(list.title)), b.y1, list.title, setup_colour::box);
+    draw_frame(con, b.x1, b.y1, b.x2, b.y2, single_frame, setup_colour::box);
+    write_at(con, centred(b.x1, w, text_length(list.title)), b.y1, list.title, setup_colour::box);
     int n = choice_list_entry_count(list);
     for (int i = 0; i < n; ++i) {
         const char* entry = list.entries[std::size_t(i)];
@@ -41,19 +41,19 @@ void draw_choice_list(const ChoiceList& list) {
         std::uint8_t attribute = setup_colour::box;
         if (i == list.current) {
             attribute = setup_colour::highlight;
-            fill_rect(b.x1 + 1, y, b.x2 - 1, y, ' ', attribute);
+            fill_rect(con, b.x1 + 1, y, b.x2 - 1, y, ' ', attribute);
         }
-        write_at(centred(b.x1, w, text_length(entry)), y, entry, attribute);
+        write_at(con, centred(b.x1, w, text_length(entry)), y, entry, attribute);
     }
 }
 
-bool run_choice_list(ChoiceList& list) {
+bool run_choice_list(Console& con, ChoiceList& list) {
     const std::uint16_t opened_at = list.current;
     for (;;) {
         // Drawing at the start of the retrace keeps the bar from tearing.
-        wait_vertical_retrace();
-        draw_choice_list(list);
-        int k = read_key_code();
+        wait_vertical_retrace(con);
+        draw_choice_list(con, list);
+        int k = read_key_code(con);
         if (k == key::up * 256) {
             if (list.current > 0) --list.current;
         } else if (k == key::down * 256) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "console/console.h"
+
 struct ChoiceList {
     const char* title;
     std::uint16_t current;               // index of the highlighted entry, from 0
@@ -18,7 +20,7 @@ struct ChoiceBox {
 };
 ChoiceBox choice_list_box(const ChoiceList& list);
 
-void draw_choice_list(const ChoiceList& list);
+void draw_choice_list(Console& con, const ChoiceList& list);
 // Runs the list until Enter (answers true: chosen) or Esc (answers false,
 // and the index goes back to what it was when the list opened).
-[[nodiscard]] bool run_choice_list(ChoiceList& list);
+[[nodiscard]] bool run_choice_list(Console& con, ChoiceList& list);

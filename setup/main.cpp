@@ -6,8 +6,5 @@ int main(int argc, char** argv) {
     const ProgramInfo info{ProgramInfo::setup, "setup", "MoonQuill sound setup",
                            "Choose the sound card MoonQuill issue #3 plays its music on (writes SOUND.CFG)."};
     SetupState state;
-    attach_setup_state(&state);
-    const int code = run_program(info, argc, argv, setup_main);
-    attach_setup_state(nullptr);
-    return code;
+    return run_program(info, argc, argv, [&state](Console& con) { setup_main(con, state); });
 }

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "console/console.h"
+
 // Top-left, top-right, bottom-left, bottom-right, horizontal, vertical.
 using FrameSet = std::array<std::uint8_t, 6>;
 constexpr FrameSet single_frame = {218, 191, 192, 217, 196, 179};
@@ -17,13 +19,13 @@ constexpr std::uint8_t box = 0x1F;        // white on blue: lists and the bottom
 constexpr std::uint8_t highlight = 0x71;  // blue on light grey
 }  // namespace setup_colour
 
-void fill_rect(int x1, int y1, int x2, int y2, std::uint8_t ch, std::uint8_t attribute);
+void fill_rect(Console& con, int x1, int y1, int x2, int y2, std::uint8_t ch, std::uint8_t attribute);
 // A box with its inside blanked, all in one attribute.
-void draw_frame(int x1, int y1, int x2, int y2, const FrameSet& frame, std::uint8_t attribute);
+void draw_frame(Console& con, int x1, int y1, int x2, int y2, const FrameSet& frame, std::uint8_t attribute);
 // The characters of a zero-terminated text from (x, y) rightwards.
-void write_at(int x, int y, const char* text, std::uint8_t attribute);
+void write_at(Console& con, int x, int y, const char* text, std::uint8_t attribute);
 
 // The fixed screen behind the lists: shaded pattern, title box, bottom line.
-void draw_setup_screen();
+void draw_setup_screen(Console& con);
 
 extern const char* const setup_credit_line;

@@ -1,14 +1,6 @@
 #include "setup/setup_lists.h"
 
-namespace {
-constexpr std::uint8_t irq_lines[8] = {2, 3, 5, 7, 10, 11, 12, 15};
-constexpr std::uint8_t dma_channels[3] = {0, 1, 3};
-constexpr std::uint16_t mixing_rates[8] = {8000, 12000, 16000, 20000, 22000, 28000, 36000, 44100};
-
-// The original Sound Blaster and the Pro cannot mix faster than this.
-constexpr std::uint16_t slow_card_rate_limit = 22050;
-bool rate_limited_card(std::uint8_t card_type) { return card_type == 1 || card_type == 3; }
-}  // namespace
+#include "soundkit/sound_cards.h"
 
 SetupLists initial_setup_lists() {
     SetupLists l;
@@ -30,10 +22,12 @@ SoundCardConfig config_from_lists(const SetupLists& l) {
     SoundCardConfig c;
     c.card_type = std::uint8_t(l.card.current);
     c.reserved = 0;
-    c.port = std::uint16_t(0x210 + 0x10 * l.port.current);
-    c.irq = irq_lines[l.irq.current];
-    c.dma = dma_channels[l.dma.current];
-    c.rate = mixing_rates[l.rate.current];
-    if (rate_limited_card(c.card_type) && c.rate >= slow_card_rate_limit) c.rate = slow_card_rate_limit;
+    c.port = sound_card::port_at(l.port.current);
+    c.irq = sound_card::irq_lines[l.irq.current];
+    c.dma = sound_card::dma_channels[l.dma.current];
+    c.rate = sound_card::mixing_rates[l.rate.current];
+    // Those cards cannot mix faster; the record says what they will do.
+    if (sound_card::rate_limited(c.card_type) && c.rate >= sound_card::slow_card_rate_limit)
+        c.rate = sound_card::slow_card_rate_limit;
     return c;
 }

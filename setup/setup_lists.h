@@ -3,6 +3,7 @@
 // sound card record.
 #include "setup/choice_list.h"
 #include "soundkit/sound_card_config.h"
+#include "soundkit/sound_cards.h"
 
 struct SetupLists {
     ChoiceList main, card, port, irq, dma, rate;
@@ -16,8 +17,8 @@ SetupLists initial_setup_lists();
 constexpr std::uint16_t main_save_and_exit = 1;
 constexpr std::uint16_t main_aborted = 2;
 
-// Card types as the card list numbers them.
-constexpr std::uint16_t card_none = 0;
-constexpr std::uint16_t card_gravis_ultrasound = 5;
+// Card types as the card list numbers them (the list's order is the type's).
+constexpr std::uint16_t card_none = sound_card::none;
+constexpr std::uint16_t card_gravis_ultrasound = sound_card::gravis_ultrasound;
 
 SoundCardConfig config_from_lists(const SetupLists& lists);

@@ -1,7 +1,7 @@
 #include "host/program.h"
 #include "zine/shell/issue_export.h"
 #include "zine/shell/main_sequence.h"
-#include "zine/zine_state.h"
+#include "zine/shell/zine_state.h"
 
 int main(int argc, char** argv) {
     const ProgramInfo info{ProgramInfo::zine, "zine", "MoonQuill issue #3",
@@ -9,8 +9,7 @@ int main(int argc, char** argv) {
     // The state outlives the run's body: the safe stop after a runtime error
     // or a stop request still reads the timer service's state.
     ZineState state;
-    attach_zine_state(&state);
-    const int code = run_program(info, argc, argv, zine_main, export_issue);
-    attach_zine_state(nullptr);
-    return code;
+    return run_program(
+        info, argc, argv, [&state](Console& con) { zine_main(con, state); },
+        [&state](Console& con, PageExport& ex) { export_issue(con, ex, state); });
 }

@@ -10,7 +10,7 @@
 #include "pc/machine.h"
 #include "soundkit/sound_kit.h"
 #include "zine/music/module_loader.h"
-#include "zine/zine_state.h"
+#include "zine/music/music_state.h"
 
 namespace {
 void load_and_release(benchmark::State& state, const char* tune) {
@@ -19,36 +19,32 @@ void load_and_release(benchmark::State& state, const char* tune) {
         return;
     }
     Machine machine;
-    ZineState zine_state;  // holds the kit's resident state
-    attach_machine(&machine);
-    attach_zine_state(&zine_state);
-    set_memory_policy_report();
     MachineTimeOutput output;
     machine.audio = &output;
+    Console con(machine, &output);
+    MusicState music;  // holds the kit's resident state
+    set_memory_policy_report(con);
     SoundCardConfig config;
     config.card_type = 4;
     config.rate = 44100;
-    if (!kit_init(config)) {
+    if (!kit_init(music.kit, con, config)) {
         state.SkipWithError("the kit does not start");
-        attach_zine_state(nullptr);
-        attach_machine(nullptr);
+        machine.audio = nullptr;
         return;
     }
     std::size_t held = 0;
     for (auto _ : state) {
-        MusicModule* module = load_module(tune, 0);
+        MusicModule* module = load_module(con, music, tune, 0);
         if (!module) {
             state.SkipWithError("the tune does not load");
             break;
         }
         held = machine.heap.used_bytes();
-        free_module(module);
+        free_module(con, music.kit, module);
     }
     state.counters["heap_kib"] = double(held) / 1024;
-    kit_done();
+    kit_done(music.kit);
     machine.audio = nullptr;
-    attach_zine_state(nullptr);
-    attach_machine(nullptr);
 }
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include "pc/machine.h"
 #include "soundkit/sound_kit.h"
 #include "zine/music/module_loader.h"
-#include "zine/zine_state.h"
+#include "zine/music/music_state.h"
 
 namespace {
 void one_second_of_music(benchmark::State& state, int card_type, const char* tune) {
@@ -19,34 +19,32 @@ void one_second_of_music(benchmark::State& state, int card_type, const char* tun
         return;
     }
     Machine machine;
-    ZineState zine_state;
-    attach_machine(&machine);
-    attach_zine_state(&zine_state);
-    set_memory_policy_report();
     MachineTimeOutput output;
     machine.audio = &output;
+    Console con(machine, &output);
+    MusicState music;
+    KitDriver& kit = music.kit;
+    set_memory_policy_report(con);
     SoundCardConfig config;
     config.card_type = std::uint8_t(card_type);
     config.rate = 44100;
     MusicModule* module = nullptr;
-    if (!kit_init(config) || !(module = load_module(tune, 0))) {
+    if (!kit_init(kit, con, config) || !(module = load_module(con, music, tune, 0))) {
         state.SkipWithError("the tune does not start");
     } else {
-        kit_open_voices(module->channel_count(), module->amplification());
-        (void)kit_play_module(module);
+        kit_open_voices(kit, module->channel_count(), module->amplification());
+        (void)kit_play_module(kit, module);
         for (auto _ : state) {
             for (int tick = 0; tick < 70; ++tick) {
                 machine.wait_ns(1000000000ull / 70);
-                kit_poll();
+                kit_poll(kit);
             }
         }
-        kit_stop_module();
-        free_module(module);
+        kit_stop_module(kit);
+        free_module(con, kit, module);
     }
-    kit_done();
+    kit_done(kit);
     machine.audio = nullptr;
-    attach_zine_state(nullptr);
-    attach_machine(nullptr);
 }
 }  // namespace
 

@@ -9,29 +9,26 @@
 #include "pc/machine.h"
 #include "zine/reader/ansi_renderer.h"
 #include "zine/reader/article_library.h"
-#include "zine/zine_state.h"
+#include "zine/reader/reader_state.h"
 
 namespace {
 
 void load_longest_article(benchmark::State& state) {
     std::filesystem::current_path(MAGAZINE_DIR);
     Machine machine;
-    ZineState zine_state;
-    attach_machine(&machine);
-    attach_zine_state(&zine_state);
-    console_init();
-    ansi_init();
+    Console con(machine);
+    ReaderState reader;
+    console_init(con);
+    ansi_init(reader.ansi, con);
     const ArticleRef nofrills{
         "\xFE"
         "NOFRILLS\xFE",
         204};
     for (auto _ : state) {
-        load_article(nofrills);
+        load_article(con, reader.ansi, nofrills);
         benchmark::DoNotOptimize(machine.text.bytes.data());
     }
-    if (zine_state.ansi.highest_row != 204) state.SkipWithError("the article did not reach row 204");
-    attach_zine_state(nullptr);
-    attach_machine(nullptr);
+    if (reader.ansi.highest_row != 204) state.SkipWithError("the article did not reach row 204");
 }
 BENCHMARK(load_longest_article)->Unit(benchmark::kMicrosecond);
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "pc/machine.h"
-
 namespace {
 constexpr std::size_t ring_frames = 65536;  // about 1.5 s
 constexpr int speaker_amplitude = 6000;
@@ -39,11 +37,6 @@ void AudioOutput::add_speaker(StereoFrame* out, std::size_t n, std::uint32_t spe
         speaker_phase_ += step;
         if (speaker_phase_ >= 1) speaker_phase_ -= 1;
     }
-}
-
-AudioOutput* audio_output() {
-    if (!machine_attached()) return nullptr;
-    return dynamic_cast<AudioOutput*>(pc().audio);
 }
 
 std::unique_ptr<AudioOutput> open_audio_output(bool device, const std::string& wav_path) {

@@ -57,9 +57,6 @@ private:
     double speaker_phase_ = 0;  // in periods, 0..1
 };
 
-// The output the attached machine plays through, or none.
-AudioOutput* audio_output();
-
 // A headless run's output: on machine time, written to `wav_path` when one
 // is given, otherwise played to nobody.
 class MachineTimeOutput : public AudioOutput {

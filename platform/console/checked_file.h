@@ -7,6 +7,7 @@
 #include <source_location>
 #include <string>
 
+#include "console/console.h"
 #include "pc/dos_files.h"
 
 namespace io_error {
@@ -20,10 +21,11 @@ struct CheckedFile {
 
 using here = std::source_location;
 
-CheckedFile checked_open(const std::string& name, DosOpenMode mode, here where = here::current());
-std::uint8_t checked_read_byte(CheckedFile& f, here where = here::current());
+CheckedFile checked_open(Console& con, const std::string& name, DosOpenMode mode, here where = here::current());
+std::uint8_t checked_read_byte(Console& con, CheckedFile& f, here where = here::current());
 // Reads up to `count` bytes; a short read at the end of the file is no error.
-std::uint32_t checked_read(CheckedFile& f, void* buffer, std::uint32_t count, here where = here::current());
-void checked_write_byte(CheckedFile& f, std::uint8_t b, here where = here::current());
-void checked_seek(CheckedFile& f, std::uint32_t position, here where = here::current());
-void checked_close(CheckedFile& f, here where = here::current());
+std::uint32_t checked_read(Console& con, CheckedFile& f, void* buffer, std::uint32_t count,
+                           here where = here::current());
+void checked_write_byte(Console& con, CheckedFile& f, std::uint8_t b, here where = here::current());
+void checked_seek(Console& con, CheckedFile& f, std::uint32_t position, here where = here::current());
+void checked_close(Console& con, CheckedFile& f, here where = here::current());

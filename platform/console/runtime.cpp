@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "pc/machine.h"
-
 namespace {
 // The location names the failing operation's place in the source, stable
 // from build to build: the file's name folded to 16 bits, and the line.
@@ -29,11 +27,10 @@ std::string runtime_error_line(const RuntimeError& e) {
 
 void program_exit(int code) { throw ProgramExit{code}; }
 
-void set_safe_stop(void (*routine)()) { pc().program.safe_stop = routine; }
+void set_safe_stop(Console& con, void (*routine)(void* user), void* user) { con.safe_stop = {routine, user}; }
 
-void run_safe_stop() {
-    if (auto r = pc().program.safe_stop) {
-        pc().program.safe_stop = nullptr;
-        r();
-    }
+void run_safe_stop(Console& con) {
+    const SafeStop s = con.safe_stop;
+    con.safe_stop = {};
+    if (s.routine) s.routine(s.user);
 }

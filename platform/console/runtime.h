@@ -8,6 +8,8 @@
 #include <source_location>
 #include <string>
 
+#include "console/console.h"
+
 struct RuntimeError {
     int code;
     std::uint16_t segment;
@@ -23,6 +25,7 @@ struct ProgramExit {
 std::string runtime_error_line(const RuntimeError& e);
 [[noreturn]] void program_exit(int code);
 
-// The routine that must run before a stop or a runtime error ends the program.
-void set_safe_stop(void (*routine)());
-void run_safe_stop();
+// The routine that must run before a stop or a runtime error ends the
+// program, with the data it works on; it runs at most once.
+void set_safe_stop(Console& con, void (*routine)(void* user), void* user);
+void run_safe_stop(Console& con);

@@ -9,52 +9,45 @@
 #include <filesystem>
 #include <vector>
 
+#include "console/console.h"
 #include "pc/machine.h"
 #include "video/page_formats.h"
 #include "video/png_writer.h"
 #include "video/scanout.h"
 
 namespace {
-ExportRequest request;
-
-struct ExportedPage {
-    std::string stem, title;
-    int rows;
-};
-std::vector<ExportedPage> pages;
-
-std::string final_path(const std::string& name) { return request.dir + "/" + name; }
+std::string final_path(const PageExport& ex, const std::string& name) { return ex.dir + "/" + name; }
 // Hidden and named after the process, so it never meets a final name.
-std::string temporary_path(const std::string& name) {
-    return request.dir + "/." + name + ".tmp" + std::to_string(getpid());
+std::string temporary_path(const PageExport& ex, const std::string& name) {
+    return ex.dir + "/." + name + ".tmp" + std::to_string(getpid());
 }
 
 [[noreturn]] void fail(const std::string& path, int error) {
     throw ExportFailed{"cannot write " + path + ": " + std::strerror(error)};
 }
 
-void put_in_place(const std::string& name) {
-    if (std::rename(temporary_path(name).c_str(), final_path(name).c_str()) != 0) {
+void put_in_place(const PageExport& ex, const std::string& name) {
+    if (std::rename(temporary_path(ex, name).c_str(), final_path(ex, name).c_str()) != 0) {
         const int error = errno;
-        std::remove(temporary_path(name).c_str());
-        fail(final_path(name), error);
+        std::remove(temporary_path(ex, name).c_str());
+        fail(final_path(ex, name), error);
     }
 }
 
 // A new file under the temporary name: whatever stood there (a stale file or
 // a planted link) is removed first, and the file is created exclusively
 // without following links, so nothing outside the folder is ever written.
-int create_temporary(const std::string& name) {
-    const std::string tmp = temporary_path(name);
-    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) fail(final_path(name), errno);
+int create_temporary(const PageExport& ex, const std::string& name) {
+    const std::string tmp = temporary_path(ex, name);
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) fail(final_path(ex, name), errno);
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) fail(final_path(name), errno);
+    if (fd < 0) fail(final_path(ex, name), errno);
     return fd;
 }
 
-void write_file(const std::string& name, const std::string& data) {
-    const std::string tmp = temporary_path(name);
-    const int fd = create_temporary(name);
+void write_file(const PageExport& ex, const std::string& name, const std::string& data) {
+    const std::string tmp = temporary_path(ex, name);
+    const int fd = create_temporary(ex, name);
     std::size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -63,29 +56,30 @@ void write_file(const std::string& name, const std::string& data) {
             const int error = n < 0 ? errno : ENOSPC;
             ::close(fd);
             std::remove(tmp.c_str());
-            fail(final_path(name), error);
+            fail(final_path(ex, name), error);
         }
         done += std::size_t(n);
     }
     if (::close(fd) != 0) {
         const int error = errno;
         std::remove(tmp.c_str());
-        fail(final_path(name), error);
+        fail(final_path(ex, name), error);
     }
-    put_in_place(name);
+    put_in_place(ex, name);
 }
 
-void write_picture(const std::string& name, const std::vector<std::uint32_t>& pixels, int height) {
-    const int fd = create_temporary(name);
+void write_picture(const PageExport& ex, const std::string& name, const std::vector<std::uint32_t>& pixels,
+                   int height) {
+    const int fd = create_temporary(ex, name);
     std::FILE* f = ::fdopen(fd, "wb");
     if (!f) ::close(fd);
     errno = 0;
     if (!f || !write_png(f, pixels.data(), scan_width, height)) {
         const int error = errno ? errno : EIO;
-        std::remove(temporary_path(name).c_str());
-        fail(final_path(name), error);
+        std::remove(temporary_path(ex, name).c_str());
+        fail(final_path(ex, name), error);
     }
-    put_in_place(name);
+    put_in_place(ex, name);
 }
 
 std::string escaped(const std::string& s) {
@@ -106,40 +100,36 @@ std::string escaped(const std::string& s) {
 }
 }  // namespace
 
-const ExportRequest& export_request() { return request; }
-
-bool begin_export(const ExportRequest& r, std::string& why) {
-    request = r;
-    pages.clear();
+bool begin_export(const PageExport& ex, std::string& why) {
     std::error_code ec;
-    std::filesystem::create_directories(request.dir, ec);
-    if (ec || !std::filesystem::is_directory(request.dir)) {
-        why = "cannot write into " + request.dir + ": " + (ec ? ec.message() : "not a directory");
+    std::filesystem::create_directories(ex.dir, ec);
+    if (ec || !std::filesystem::is_directory(ex.dir)) {
+        why = "cannot write into " + ex.dir + ": " + (ec ? ec.message() : "not a directory");
         return false;
     }
     return true;
 }
 
-void export_page(const std::string& stem, const std::string& title, int rows) {
-    const Machine& m = pc();
+void export_page(PageExport& ex, Console& con, const std::string& stem, const std::string& title, int rows) {
+    const Machine& m = con.machine;
     std::vector<std::uint32_t> pixels(std::size_t(scan_width) * std::size_t(rows) * 16);
     scan_out_page(m, rows, pixels.data());
-    write_picture(stem + ".png", pixels, rows * 16);
+    write_picture(ex, stem + ".png", pixels, rows * 16);
     const PageCells cells = page_cells(m, rows);
-    write_file(stem + ".ans", page_ansi_text(cells));
-    write_file(stem + ".txt", page_plain_text(cells));
-    write_file(stem + ".html", page_html(cells, title));
-    pages.push_back({stem, title, rows});
+    write_file(ex, stem + ".ans", page_ansi_text(cells));
+    write_file(ex, stem + ".txt", page_plain_text(cells));
+    write_file(ex, stem + ".html", page_html(cells, title));
+    ex.pages.push_back({stem, title, rows});
 }
 
-int export_index(const std::string& heading) {
+int export_index(PageExport& ex, const std::string& heading) {
     std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + escaped(heading) +
                        "</title>\n<style>body{background:#111;color:#ccc;font-family:sans-serif}"
                        "figure{display:inline-block;margin:8px;vertical-align:top}"
                        "img{width:360px;height:200px;object-fit:cover;object-position:top;image-rendering:pixelated}"
                        "a{color:#8cf}</style>\n</head><body>\n<h1>" +
                        escaped(heading) + "</h1>\n";
-    for (const ExportedPage& p : pages) {
+    for (const PageExport::Page& p : ex.pages) {
         const std::string stem = escaped(p.stem);
         html += "<figure><a href=\"" + stem + ".html\"><img src=\"" + stem + ".png\" alt=\"" + escaped(p.title) +
                 "\"></a><figcaption>" + escaped(p.title) + " (" + std::to_string(p.rows) + " rows): <a href=\"" + stem +
@@ -147,6 +137,6 @@ int export_index(const std::string& heading) {
                 stem + ".html\">html</a></figcaption></figure>\n";
     }
     html += "</body></html>\n";
-    write_file("index.html", html);
-    return int(pages.size());
+    write_file(ex, "index.html", html);
+    return int(ex.pages.size());
 }

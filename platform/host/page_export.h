@@ -5,24 +5,32 @@
 // Every file is written under a temporary name and renamed into place, so a
 // failed export leaves nothing half-written under a final name.
 #include <string>
+#include <vector>
+
+struct Console;
 
 // Thrown when a file of the export cannot be written; says which and why.
 struct ExportFailed {
     std::string message;
 };
 
-// What `--export DIR --font N` asked for; set by the entry point before the
-// program's export runs.
-struct ExportRequest {
+// One export: what `--export DIR --font N` asked for, and the pages written
+// so far. The entry point makes it and hands it to the program's export.
+struct PageExport {
+    struct Page {
+        std::string stem, title;
+        int rows;
+    };
     std::string dir;
     int font = 6;
+    std::vector<Page> pages;
 };
-const ExportRequest& export_request();
-// Creates the folder; false, with the reason in `why`, when that fails.
-bool begin_export(const ExportRequest& request, std::string& why);
 
-// Writes `stem`.png, .ans, .txt and .html from rows 1 to `rows` of the
-// attached machine's text page; `title` names the page in the index.
-void export_page(const std::string& stem, const std::string& title, int rows);
+// Creates the folder; false, with the reason in `why`, when that fails.
+bool begin_export(const PageExport& ex, std::string& why);
+
+// Writes `stem`.png, .ans, .txt and .html from rows 1 to `rows` of the text
+// page of the machine behind `con`; `title` names the page in the index.
+void export_page(PageExport& ex, Console& con, const std::string& stem, const std::string& title, int rows);
 // Writes index.html over every page exported so far; answers their number.
-int export_index(const std::string& heading);
+int export_index(PageExport& ex, const std::string& heading);

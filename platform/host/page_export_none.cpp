@@ -2,19 +2,13 @@
 // page never asks for it, and a program that did would be told so.
 #include "host/page_export.h"
 
-namespace {
-const ExportRequest none;
-}
-
-const ExportRequest& export_request() { return none; }
-
-bool begin_export(const ExportRequest&, std::string& why) {
+bool begin_export(const PageExport&, std::string& why) {
     why = "the browser build exports nothing";
     return false;
 }
 
-void export_page(const std::string&, const std::string&, int) {
+void export_page(PageExport&, Console&, const std::string&, const std::string&, int) {
     throw ExportFailed{"the browser build exports nothing"};
 }
 
-int export_index(const std::string&) { throw ExportFailed{"the browser build exports nothing"}; }
+int export_index(PageExport&, const std::string&) { throw ExportFailed{"the browser build exports nothing"}; }

@@ -104,7 +104,8 @@ void hint_missing_files(const ProgramInfo& program, const MagazineFolder& folder
 }
 }  // namespace
 
-int run_program(const ProgramInfo& info, int argc, char** argv, void (*body)(), void (*export_body)()) {
+int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBody& body,
+                const ExportBody& export_body) {
     // Messages name the program as it was called (installed, `moonquill`).
     const std::string called = argc > 0 && argv[0] ? argv[0] : info.name;
     const std::string name = called.substr(called.find_last_of('/') + 1);
@@ -124,13 +125,13 @@ int run_program(const ProgramInfo& info, int argc, char** argv, void (*body)(), 
         std::fputs(platform_version_text(program).c_str(), stdout);
         return 0;
     }
-    if (!options.export_dir.empty()) {
+    const bool exporting = !options.export_dir.empty();
+    PageExport page_export{options.export_dir, options.export_font, {}};
+    if (exporting) {
         std::string why;
         if (!export_body) return refuse(program, "this program has nothing to export", usage_exit);
-        if (!begin_export({options.export_dir, options.export_font}, why))
-            return refuse(program, why, cannot_create_exit);
+        if (!begin_export(page_export, why)) return refuse(program, why, cannot_create_exit);
         options.realtime = false;
-        body = export_body;
     }
     MagazineFolder folder = choose_magazine_folder(options.dir);
     if (!folder.error.empty()) return refuse(program, folder.error, no_folder_exit);
@@ -160,25 +161,28 @@ int run_program(const ProgramInfo& info, int argc, char** argv, void (*body)(), 
     machine.cpu_class = options.cpu_class;
     machine.files.set_shared_dir(folder.shared);
     if (options.disk_free >= 0) machine.files.set_disk_free(options.disk_free);
-    attach_machine(&machine);
     machine.host = frontend.get();
     // Sound: the host's device where a person listens, machine time (and
     // --wav) in headless runs.
     if (!audio) audio = open_audio_output(true, {});
     machine.audio = audio.get();
+    Console con(machine, audio.get());
 
     int exit_code = 0;
     bool missing_file = false;
     bool hand_off = true;
     try {
-        console_init();
-        body();
+        console_init(con);
+        if (exporting)
+            export_body(con, page_export);
+        else
+            body(con);
     } catch (const ProgramExit& e) {
         exit_code = e.code;
     } catch (const RuntimeError& e) {
         machine.begin_safe_stop();
-        run_safe_stop();
-        write_line(runtime_error_line(e));
+        run_safe_stop(con);
+        write_line(con, runtime_error_line(e));
         exit_code = e.code;
         missing_file = e.code == 2;
     } catch (const ExportFailed& e) {
@@ -188,7 +192,7 @@ int run_program(const ProgramInfo& info, int argc, char** argv, void (*body)(), 
         hand_off = false;
     } catch (const StopRequest&) {
         machine.begin_safe_stop();
-        run_safe_stop();
+        run_safe_stop(con);
         exit_code = stop_exit;
     }
     if (audio) audio->finish(machine);
@@ -196,7 +200,6 @@ int run_program(const ProgramInfo& info, int argc, char** argv, void (*body)(), 
     frontend->finish(machine, exit_code);
     if (hand_off) hand_screen_to_terminal(machine, frontend->colour_handoff());
     machine.host = nullptr;
-    attach_machine(nullptr);
     if (missing_file) hint_missing_files(program, folder);
     if (sound_note && options.mode == PlatformOptions::Mode::terminal) note_missing_sound(program, folder);
     for (const std::string& failure : {frontend->failure(), audio ? audio->failure() : std::string()}) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "pc/machine.h"
+#include "pc/screen_geometry.h"
 #include "video/cp437.h"
 #include "video/scanout.h"
 
@@ -18,11 +19,11 @@ void append_colour(std::string& out, const Machine& m, int colour, bool backgrou
 std::string screen_handoff_text(const Machine& m, bool colour) {
     const int rows = m.bios_video.cursor_row + (m.bios_video.cursor_column > 0 ? 1 : 0);
     std::string out;
-    for (int r = 0; r < rows && r < 25; ++r) {
-        const std::uint8_t* row = &m.text.bytes[std::size_t(r) * 160];
+    for (int r = 0; r < rows && r < screen::rows; ++r) {
+        const std::uint8_t* row = &m.text.bytes[std::size_t(r) * screen::row_bytes];
         auto blank = [&](int c) { return row[c * 2] == ' ' || row[c * 2] == 0 || row[c * 2] == 0xFF; };
         auto shows_background = [&](int c) { return colour && (row[c * 2 + 1] & 0x70) != 0; };
-        int width = 80;
+        int width = screen::columns;
         while (width > 0 && blank(width - 1) && !shows_background(width - 1)) --width;
         int last_attr = -1;
         for (int c = 0; c < width; ++c) {

@@ -20,7 +20,7 @@ constexpr std::uint64_t longest_sleep_ns = 1'000'000'000;
 // program's own handler (the music's) is run in batches.
 std::uint64_t Machine::key_wait_deadline() const {
     const std::uint64_t latest = clock.host_ns() + longest_sleep_ns;
-    if (vectors.vector8 == &Machine::bios_timer_handler) return latest;
+    if (vectors.vector8.routine == &Machine::bios_timer_handler) return latest;
     return std::min(latest, pit.next_tick_ns() + tick_batch_ns);
 }
 

@@ -47,7 +47,7 @@ void Machine::bios_set_cursor_type(std::uint8_t start, std::uint8_t end) {
 void Machine::bios_set_cursor_position(int column, int row) {
     bios_video.cursor_column = column;
     bios_video.cursor_row = row;
-    std::uint16_t loc = std::uint16_t(row * text_columns + column);
+    std::uint16_t loc = std::uint16_t(row * screen::columns + column);
     crtc.write(0x0E, std::uint8_t(loc >> 8));
     crtc.write(0x0F, std::uint8_t(loc & 0xFF));
 }

@@ -8,7 +8,11 @@
 #include <array>
 #include <cstdint>
 
-struct Crtc {
+#include "pc/port_bus.h"
+
+struct Crtc final : PortDevice {
+    static constexpr std::uint16_t index_port = 0x3D4, data_port = 0x3D5;
+
     std::array<std::uint8_t, 0x19> regs{};
     std::uint8_t index = 0;
 
@@ -25,4 +29,12 @@ struct Crtc {
     bool cursor_hidden() const { return (regs[0x0A] & 0x20) != 0; }
 
     void reset_mode3();
+
+    std::uint8_t in(std::uint16_t port) override { return port == data_port ? read(index) : 0xFF; }
+    void out(std::uint16_t port, std::uint8_t v) override {
+        if (port == index_port)
+            index = v;
+        else
+            write(index, v);
+    }
 };

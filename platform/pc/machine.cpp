@@ -4,25 +4,21 @@
 
 #include "pc/frame_clock.h"
 
-namespace {
-Machine* current = nullptr;
-}
-
-Machine& pc() { return *current; }
-void attach_machine(Machine* m) { current = m; }
-bool machine_attached() { return current != nullptr; }
-
 Machine::Machine(bool realtime, std::size_t heap_bytes) : clock(realtime), heap(heap_bytes) {
-    pit.reset(0);
-    vectors.vector8 = &Machine::bios_timer_handler;
+    ports.claim(Pic::command_port, Pic::mask_port, pic);
+    ports.claim(Pit::channel0_port, Pit::control_port, pit);
+    ports.claim(Pit::gate_port, Pit::gate_port, pit);
+    ports.claim(Rtc::index_port, Rtc::data_port, rtc);
+    ports.claim(Dac::read_index_port, Dac::data_port, dac);
+    ports.claim(Crtc::index_port, Crtc::data_port, crtc);
+    ports.claim(InputStatus::port, InputStatus::port, input_status);
+    vectors.vector8 = {&Machine::bios_timer_handler, this};
     dos_clock.set_from_host();
     bios_set_mode3();
     files.set_stop_check([this] { check_stop(); });
 }
 
-Machine::~Machine() {
-    if (current == this) current = nullptr;
-}
+Machine::~Machine() = default;
 
 std::uint64_t Machine::frame() const { return frame_clock::frame_at(now_ns()); }
 
@@ -47,7 +43,7 @@ void Machine::deliver_interrupts() {
     while (interrupts_enabled && pic.can_deliver_irq0()) {
         pic.irq0_requested = false;
         pic.irq0_in_service = true;
-        InterruptHandler handler = vectors.vector8;
+        const InterruptHandler handler = vectors.vector8;
         if (handler)
             handler();
         else
@@ -91,103 +87,9 @@ void Machine::wait_next_event() {
     wait_until(tick < edge ? tick : edge);
 }
 
-void Machine::bios_timer_handler() {
-    Machine& m = pc();
+void Machine::bios_timer_handler(void* machine) {
+    Machine& m = *static_cast<Machine*>(machine);
     ++m.bios_timer_calls;
     m.dos_clock.tick();
-    m.out8(0x20, 0x20);
-}
-
-void Machine::update_speaker() {
-    bool on = (port61_ & 3) == 3 && pit2_count_ != 0;
-    speaker.set(now_ns(), on ? std::uint32_t(Pit::input_hz / pit2_count_) : 0);
-}
-
-void Machine::out8(std::uint16_t port, std::uint8_t v) {
-    switch (port) {
-        case 0x20:
-            pic.write_command(v);
-            break;
-        case 0x21:
-            pic.mask = v;
-            break;
-        case 0x40:
-            if (pit.write_data(v, now_ns())) pic.irq0_requested = false;
-            break;
-        case 0x42:
-            if (!pit2_expect_high_) {
-                pit2_low_ = v;
-                pit2_expect_high_ = true;
-            } else {
-                pit2_expect_high_ = false;
-                pit2_count_ = std::uint16_t(v << 8 | pit2_low_);
-                update_speaker();
-            }
-            break;
-        case 0x43:
-            if ((v & 0xC0) == 0x80)
-                pit2_expect_high_ = false;
-            else
-                pit.write_control(v);
-            break;
-        case 0x61:
-            port61_ = v;
-            update_speaker();
-            break;
-        case 0x70:
-            rtc.index = v;
-            break;
-        case 0x3C7:
-            dac.set_read_index(v);
-            break;
-        case 0x3C8:
-            dac.set_write_index(v);
-            break;
-        case 0x3C9:
-            dac.write_data(v);
-            break;
-        case 0x3D4:
-            crtc.index = v;
-            break;
-        case 0x3D5:
-            crtc.write(crtc.index, v);
-            break;
-        default:
-            break;
-    }
-}
-
-void Machine::out16(std::uint16_t port, std::uint16_t v) {
-    out8(port, std::uint8_t(v & 0xFF));
-    out8(std::uint16_t(port + 1), std::uint8_t(v >> 8));
-}
-
-std::uint8_t Machine::in8(std::uint16_t port) {
-    switch (port) {
-        case 0x21:
-            return pic.mask;
-        case 0x61:
-            return port61_;
-        case 0x71:
-            return rtc.read_data();
-        case 0x3C9:
-            return dac.read_data();
-        case 0x3D5:
-            return crtc.read(crtc.index);
-        case 0x3DA: {
-            // A poll that sees no change since the last poll at the same
-            // moment waits for the next edge, so busy-waits cost nothing.
-            auto status = [this] { return std::uint8_t(frame_clock::in_retrace(now_ns()) ? 0x09 : 0x00); };
-            std::uint8_t v = status();
-            if (last_status_read_ns_ == now_ns() && v == last_status_) {
-                wait_until(frame_clock::next_edge_ns(now_ns()));
-                v = status();
-            }
-            last_status_read_ns_ = now_ns();
-            last_status_ = v;
-            return v;
-        }
-        default:
-            return 0xFF;
-    }
+    m.out8(Pic::command_port, 0x20);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The emulated PC: one instance holds every device. Programs reach it through
-// the console services; tests create their own and attach it.
+// the console services, which are handed the machine they run on; tests
+// create a machine of their own.
 //
 // Time passes only in wait_until(): there timer interrupts that fall due run
 // (vector 8, on this thread), frames begin, and the host is pumped.
@@ -15,12 +16,13 @@
 #include "pc/dos_clock.h"
 #include "pc/dos_files.h"
 #include "pc/dos_heap.h"
+#include "pc/input_status.h"
 #include "pc/interrupt_vectors.h"
 #include "pc/machine_audio.h"
 #include "pc/machine_host.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
-#include "pc/program_memory.h"
+#include "pc/port_bus.h"
 #include "pc/rtc.h"
 #include "pc/speaker.h"
 #include "pc/text_memory.h"
@@ -51,23 +53,24 @@ public:
     AttributeController attributes;
     BiosVideoState bios_video;
     BiosKeyboard keyboard;
-    Pit pit;
     Pic pic;
+    Speaker speaker;
+    Pit pit{clock, pic, speaker};
+    InputStatus input_status{*this};
     InterruptVectors vectors;
     Rtc rtc;
     DosFiles files;
     DosClock dos_clock;
     DosHeap heap;
-    Speaker speaker;
     MachineHost* host = nullptr;
     MachineAudio* audio = nullptr;  // the sound output, told as time passes
     int cpu_class = 386;            // 286 emulates a machine the programs refuse
-    ProgramMemory program;          // the running program's runtime variables
 
-    // Port I/O.
-    void out8(std::uint16_t port, std::uint8_t v);
-    void out16(std::uint16_t port, std::uint16_t v);
-    std::uint8_t in8(std::uint16_t port);
+    // Port I/O: each device answers the ports it claimed when the machine was built.
+    PortBus ports;
+    void out8(std::uint16_t port, std::uint8_t v) { ports.out8(port, v); }
+    void out16(std::uint16_t port, std::uint16_t v) { ports.out16(port, v); }
+    std::uint8_t in8(std::uint16_t port) { return ports.in8(port); }
 
     // Interrupt flag (cli/sti). Interrupts are delivered only at waits.
     bool interrupts_enabled = true;
@@ -102,7 +105,7 @@ public:
     bool bios_key_ready();
 
     // The standard timer handler (int 8): counts the DOS clock, acknowledges.
-    static void bios_timer_handler();
+    static void bios_timer_handler(void* machine);
     std::uint64_t bios_timer_calls = 0;
 
 private:
@@ -113,20 +116,8 @@ private:
     void run_until(std::uint64_t t_ns, std::uint64_t unseen_before_ns);
     std::uint64_t key_wait_deadline() const;
     void advance_clock(std::uint64_t t_ns);  // the host sleeps first in real time
-    void update_speaker();
 
     bool stop_requested_ = false;
     bool stopping_ = false;
     std::uint64_t next_stop_poll_ns_ = 0;  // host time
-    std::uint64_t last_status_read_ns_ = ~0ull;
-    std::uint8_t last_status_ = 0;
-    std::uint16_t pit2_count_ = 0;
-    std::uint8_t pit2_low_ = 0;
-    bool pit2_expect_high_ = false;
-    std::uint8_t port61_ = 0;
 };
-
-// The machine the programs run on.
-Machine& pc();
-void attach_machine(Machine* m);
-bool machine_attached();

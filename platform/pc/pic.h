@@ -5,7 +5,11 @@
 // Port 0x21 is the mask register.
 #include <cstdint>
 
-struct Pic {
+#include "pc/port_bus.h"
+
+struct Pic final : PortDevice {
+    static constexpr std::uint16_t command_port = 0x20, mask_port = 0x21;
+
     bool irq0_requested = false;
     bool irq0_in_service = false;
     std::uint8_t mask = 0;
@@ -18,4 +22,12 @@ struct Pic {
         }
     }
     bool can_deliver_irq0() const { return irq0_requested && !irq0_in_service && !(mask & 1); }
+
+    std::uint8_t in(std::uint16_t port) override { return port == mask_port ? mask : 0xFF; }
+    void out(std::uint16_t port, std::uint8_t v) override {
+        if (port == command_port)
+            write_command(v);
+        else
+            mask = v;
+    }
 };

@@ -7,9 +7,18 @@
 #include <ctime>
 #include <optional>
 
-struct Rtc {
+#include "pc/port_bus.h"
+
+struct Rtc final : PortDevice {
+    static constexpr std::uint16_t index_port = 0x70, data_port = 0x71;
+
     std::uint8_t index = 0;
     std::optional<std::tm> fixed;  // a test's moment instead of the host's
 
     std::uint8_t read_data() const;
+
+    std::uint8_t in(std::uint16_t port) override { return port == data_port ? read_data() : 0xFF; }
+    void out(std::uint16_t port, std::uint8_t v) override {
+        if (port == index_port) index = v;
+    }
 };

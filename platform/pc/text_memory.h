@@ -5,12 +5,14 @@
 #include <array>
 #include <cstdint>
 
-constexpr int text_columns = 80;
-constexpr int text_page_rows = 204;
-constexpr std::size_t text_memory_bytes = 32768;
+#include "pc/screen_geometry.h"
 
 struct TextMemory {
-    std::array<std::uint8_t, text_memory_bytes> bytes{};
+    std::array<std::uint8_t, screen::text_memory_bytes> bytes{};
 
     void fill_blank(std::uint8_t attribute = 0x07);
+    // The cell at 0-based column and row of the page: character, then attribute.
+    std::uint8_t* cell(int column, int row) {
+        return bytes.data() + std::size_t(row * screen::row_bytes + column * screen::cell_bytes);
+    }
 };

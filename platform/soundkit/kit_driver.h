@@ -1,12 +1,17 @@
 #pragma once
 // The sound kit's resident state, as a driver loaded into the program's
-// memory keeps it for the whole run. The program's state object owns one and
-// attaches it before the kit is used; a test attaches a fresh one.
+// memory keeps it for the whole run. The program's state owns one and hands
+// it to every kit operation; kit_init binds it to the console the program
+// runs on (the kit's operations keep the timer interrupt out while they
+// work) and to the sound output it plays through. Tests read it as it is.
 #include <cstdint>
 #include <memory>
 
 #include "soundkit/card_memory.h"
 #include "soundkit/card_renderer.h"
+
+struct Console;
+class AudioOutput;
 
 struct KitDriver {
     bool initialised = false;
@@ -19,8 +24,8 @@ struct KitDriver {
     std::unique_ptr<CardMemory> card_memory;
     std::unique_ptr<CardRenderer> renderer;
     std::uint64_t polls = 0;  // polls of an initialised kit over the whole run
-};
+    Console* console = nullptr;
+    AudioOutput* output = nullptr;
 
-// The driver the kit's operations use from now on (none: every operation
-// acts as on an uninitialised kit and kit_init fails).
-void kit_attach(KitDriver* driver);
+    std::size_t card_memory_used() const { return card_memory ? card_memory->used() : 0; }
+};

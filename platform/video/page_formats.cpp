@@ -7,7 +7,7 @@
 #include "video/scanout.h"
 
 namespace {
-constexpr int columns = 80;
+constexpr int columns = screen::columns;
 
 struct CellColours {
     std::uint32_t fg, bg;

@@ -13,8 +13,8 @@
 #include "pc/machine.h"
 
 namespace {
-constexpr int cells_per_row = 80;
-constexpr int lines_per_row = 16;
+constexpr int cells_per_row = screen::columns;
+constexpr int lines_per_row = screen::scan_lines_per_row;
 constexpr std::uint32_t cell_mask = 0x3FFF;  // 16K cells of text memory, wrapping
 
 // expand[bits][x] is all ones where dot x (0 = leftmost) of the glyph byte is set.

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "pc/screen_geometry.h"
+
 class Machine;
 
-constexpr int scan_width = 720;
-constexpr int scan_height = 400;
+constexpr int scan_width = screen::width;
+constexpr int scan_height = screen::height;
 
 // Writes 720*400 pixels as 0x00RRGGBB. `frame` sets the blink phases:
 // attribute blink every 16 frames (a 32-frame period), the cursor every 8.

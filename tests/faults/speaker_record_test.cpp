@@ -9,8 +9,8 @@
 
 TEST_F(MachineTest, ManyBeepsWithoutASoundOutputKeepABoundedRecord) {
     for (int beep = 0; beep < 50000; ++beep) {
-        speaker_tone(2000);
-        speaker_off();
+        speaker_tone(con, 2000);
+        speaker_off(con);
     }
     EXPECT_LE(m.speaker.changes.size(), Speaker::max_changes);
     // The latest change is kept.
@@ -23,10 +23,10 @@ TEST_F(MachineTest, ASoundOutputOnMachineTimeTakesWhatItPlayed) {
     std::vector<StereoFrame> frames;
     output.capture_into(&frames);
     for (int beep = 0; beep < 1000; ++beep) {
-        speaker_tone(1000);
-        delay_ms(2);
-        speaker_off();
-        delay_ms(2);
+        speaker_tone(con, 1000);
+        delay_ms(con, 2);
+        speaker_off(con);
+        delay_ms(con, 2);
     }
     EXPECT_LE(m.speaker.changes.size(), 2u);
     // And still played every beep: 1000 periods of sound, each 2 ms on.

@@ -19,14 +19,14 @@ using Pixels = std::vector<std::uint32_t>;
 class ScanOut : public MachineTest {
 protected:
     void put(int x, int y, std::uint8_t ch, std::uint8_t attr) {
-        std::uint8_t* cell = text_screen() + ((y - 1) * 80 + (x - 1)) * 2;
+        std::uint8_t* cell = text_screen(con) + ((y - 1) * 80 + (x - 1)) * 2;
         cell[0] = ch;
         cell[1] = attr;
     }
     void put_text(int x, int y, const char* s, std::uint8_t attr) {
         for (; *s; ++s) put(x++, y, std::uint8_t(*s), attr);
     }
-    ScanOut() { set_cursor_shape(0x20, 0x20); }  // tests of the cursor show it themselves
+    ScanOut() { set_cursor_shape(con, 0x20, 0x20); }  // tests of the cursor show it themselves
 
     Pixels picture(std::uint64_t frame) {
         Pixels p(std::size_t(scan_width) * scan_height);
@@ -93,7 +93,7 @@ TEST_F(ScanOut, FourteenLineUserFontKeepsTheBuiltInBottomLines) {
                 if (b & (1 << bit)) r = std::uint8_t(r | (0x80 >> bit));
             font[std::size_t(code * 14 + line)] = r;
         }
-    load_user_font(font.data(), 14, 256, 0);
+    load_user_font(con, font.data(), 14, 256, 0);
     expect_golden("user_font_14", picture(0));
 }
 
@@ -105,7 +105,7 @@ TEST_F(ScanOut, DisplayStartOf37LinesShowsRow3FromLine5AndAPartRowBelow) {
         for (int x = 1; x <= 80; ++x) put(x, row, x % 10 ? 0x20 : 0xB3, attr);
         put_text(3 + row, row, label, attr);
     }
-    set_display_start(37);
+    set_display_start(con, 37);
     ASSERT_EQ(m.crtc.start_address(), 160);
     ASSERT_EQ(m.crtc.preset_row_scan(), 5);
     expect_golden("display_start_37", picture(0));
@@ -134,25 +134,25 @@ TEST_F(ScanOut, AttributeBlinkInBothPhases) {
 
 TEST_F(ScanOut, CursorShapesInTheCellsForegroundBlinkingEvery8Frames) {
     put_text(5, 5, "cursor on A", 0x1E);
-    move_cursor(15, 5);  // on the "A" (yellow on blue)
+    move_cursor(con, 15, 5);  // on the "A" (yellow on blue)
     struct Shape {
         const char* name;
         std::uint8_t start, end;
     };
     for (Shape s : {Shape{"cursor_underline", 6, 7}, Shape{"cursor_block", 0, 7}, Shape{"cursor_hidden", 0x20, 0x20}}) {
-        set_cursor_shape(s.start, s.end);
+        set_cursor_shape(con, s.start, s.end);
         Pixels p = picture(0);
         expect_golden(s.name, p);
         EXPECT_TRUE(same(picture(7), p)) << s.name;
     }
     // The off phase of a visible cursor is the picture without it.
     Pixels hidden = picture(0);
-    set_cursor_shape(0, 7);
+    set_cursor_shape(con, 0, 7);
     EXPECT_TRUE(same(picture(8), hidden));
     EXPECT_FALSE(same(picture(16), hidden));
     // The underline of the usual cursor lies on scan lines 13 and 14, all
     // nine dots wide, in yellow.
-    set_cursor_shape(6, 7);
+    set_cursor_shape(con, 6, 7);
     Pixels p = picture(0);
     const int x0 = 14 * 9, y0 = 4 * 16;
     for (int line = 0; line < 16; ++line)
@@ -194,7 +194,7 @@ TEST_F(ScanOut, PictureHashFollowsWhatIsOnScreenOnly) {
     EXPECT_TRUE(changed([&] { m.chargen.block0[255 * 32 + 15] = 1; }));
     EXPECT_TRUE(changed([&] { m.crtc.write(0x08, 1); }));
     EXPECT_TRUE(changed([&] { m.crtc.write(0x0D, 80); }));
-    EXPECT_TRUE(changed([&] { set_cursor_shape(6, 7); }));
+    EXPECT_TRUE(changed([&] { set_cursor_shape(con, 6, 7); }));
     EXPECT_FALSE(changed([&] { put(1, 30, 'x', 0x07); }));              // below the screen
     EXPECT_FALSE(changed([&] { m.bios_set_cursor_position(0, 40); }));  // a hidden cursor moved
     // A part row shows with a preset row scan, so row 26 then counts.
@@ -210,7 +210,7 @@ TEST_F(ScanOut, PictureHashSeesBlinkPhasesOnlyWhenSomethingBlinks) {
     EXPECT_NE(picture_hash(m, 0), picture_hash(m, 16));
     EXPECT_EQ(picture_hash(m, 16, false), picture_hash(m, 0, false));
     put(1, 1, 'b', 0x07);
-    set_cursor_shape(6, 7);
+    set_cursor_shape(con, 6, 7);
     EXPECT_NE(picture_hash(m, 0), picture_hash(m, 8));
     EXPECT_EQ(picture_hash(m, 0), picture_hash(m, 7));
     // A cursor parked below the screen does not blink anything.

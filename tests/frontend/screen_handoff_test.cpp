@@ -9,12 +9,12 @@ namespace {
 using ScreenHandoff = MachineTest;
 
 TEST_F(ScreenHandoff, RowsDownToTheCursorPlainOrColoured) {
-    set_text_attribute(0x1F);
-    write_text("Setup file saved.");
-    clear_to_line_end();  // a blue bar across the row
-    write_line();
-    set_text_attribute(0x07);
-    write_text("C:\\>");
+    set_text_attribute(con, 0x1F);
+    write_text(con, "Setup file saved.");
+    clear_to_line_end(con);  // a blue bar across the row
+    write_line(con);
+    set_text_attribute(con, 0x07);
+    write_text(con, "C:\\>");
     // Plain: two rows (the cursor stands after the prompt), trailing blanks
     // dropped, nothing but the characters.
     EXPECT_EQ(screen_handoff_text(m, false), "Setup file saved.\nC:\\>\n");
@@ -27,16 +27,16 @@ TEST_F(ScreenHandoff, RowsDownToTheCursorPlainOrColoured) {
 }
 
 TEST_F(ScreenHandoff, CursorAtTheStartOfARowEndsBeforeIt) {
-    write_line("one");
-    write_line("two");
+    write_line(con, "one");
+    write_line(con, "two");
     EXPECT_EQ(screen_handoff_text(m, false), "one\ntwo\n");
-    clear_screen();
+    clear_screen(con);
     EXPECT_EQ(screen_handoff_text(m, false), "");
 }
 
 TEST_F(ScreenHandoff, ControlBytesOnTheScreenStayPictures) {
     const std::uint8_t bytes[] = {0x1B, '[', '2', 'J', 0x07, 0x9B};
-    write_text(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+    write_text(con, std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
     EXPECT_EQ(screen_handoff_text(m, false), "\xe2\x86\x90[2J\xe2\x80\xa2\xc2\xa2\n");
 }
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 class TerminalWriter : public MachineTest {
 protected:
     void put(int x, int y, std::uint8_t ch, std::uint8_t attr) {
-        std::uint8_t* cell = text_screen() + ((y - 1) * 80 + (x - 1)) * 2;
+        std::uint8_t* cell = text_screen(con) + ((y - 1) * 80 + (x - 1)) * 2;
         cell[0] = ch;
         cell[1] = attr;
     }
@@ -75,25 +75,25 @@ TEST_F(TerminalWriter, BlinkAndCursorShapes) {
     EXPECT_NE(out.find(";5m"), std::string::npos);
     // The usual cursor is an underline, the editor's overwrite cursor a block,
     // start line 0x20 hides it.
-    move_cursor(10, 3);
-    set_cursor_shape(6, 7);
+    move_cursor(con, 10, 3);
+    set_cursor_shape(con, 6, 7);
     out = full();
     EXPECT_NE(out.find("\x1b[3;10H\x1b[3 q\x1b[?25h"), std::string::npos);
-    set_cursor_shape(0, 7);
+    set_cursor_shape(con, 0, 7);
     EXPECT_NE(full().find("\x1b[3;10H\x1b[1 q\x1b[?25h"), std::string::npos);
-    set_cursor_shape(0x20, 0x20);
+    set_cursor_shape(con, 0x20, 0x20);
     out = full();
     EXPECT_EQ(out.find("\x1b[?25h"), std::string::npos);
 }
 
 TEST_F(TerminalWriter, DisplayStartShowsWholeRows) {
-    put(1, 3, 'T', 0x07);   // page row 3
-    put(1, 28, 'B', 0x07);  // page row 28
-    set_display_start(37);  // row 3 from its 6th scan line
+    put(1, 3, 'T', 0x07);        // page row 3
+    put(1, 28, 'B', 0x07);       // page row 28
+    set_display_start(con, 37);  // row 3 from its 6th scan line
     const TerminalScreen s = terminal_screen(m);
     EXPECT_EQ(s.cells[0].code, 'T');
     EXPECT_EQ(s.cells[24 * 80].code, ' ');  // the bottom row is page row 27
-    set_display_start(48);                  // row 4 at the top: row 28 is the last
+    set_display_start(con, 48);             // row 4 at the top: row 28 is the last
     EXPECT_EQ(terminal_screen(m).cells[24 * 80].code, 'B');
 }
 }  // namespace

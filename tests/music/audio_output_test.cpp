@@ -124,11 +124,11 @@ TEST_F(MachineTimeOutputTest, RecordsTheSpeakerOnMachineTimeIntoAWav) {
     std::vector<StereoFrame> frames;
     output.capture_into(&frames);
     m.audio = &output;
-    delay_ms(100);
-    speaker_tone(1000);
-    delay_ms(50);
-    speaker_off();
-    delay_ms(100);
+    delay_ms(con, 100);
+    speaker_tone(con, 1000);
+    delay_ms(con, 50);
+    speaker_off(con);
+    delay_ms(con, 100);
     output.finish(m);
     m.audio = nullptr;
 

@@ -15,6 +15,7 @@ class MusicTest : public ZineTest {
 protected:
     MusicTest() {
         m.audio = &output;
+        con.audio = &output;
         output.capture_into(&frames);
     }
     ~MusicTest() override { m.audio = nullptr; }

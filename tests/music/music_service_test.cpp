@@ -10,7 +10,7 @@
 #include <iostream>
 
 #include "console/memory.h"
-#include "soundkit/sound_kit_state.h"
+#include "soundkit/kit_driver.h"
 #include "tests/music/music_fixture.h"
 #include "tests/music/test_modules.h"
 #include "zine/music/module_loader.h"
@@ -21,8 +21,8 @@ namespace {
 class MusicServiceTest : public MusicTest {
 protected:
     MusicServiceTest() {
-        set_memory_policy_report();
-        move_cursor(1, 2);
+        set_memory_policy_report(con);
+        move_cursor(con, 1, 2);
     }
     void run_ms(double ms) { m.wait_ns(std::uint64_t(ms * 1e6)); }
     std::string row(int y) const {
@@ -58,26 +58,26 @@ TEST_F(MusicServiceTest, MissingOrShortConfigurationRunsWithoutMusic) {
             bytes.resize(c.bytes);
             ScratchDir::write("SOUND.CFG", bytes);
         }
-        move_cursor(1, 2);
-        clear_to_line_end();
-        music_start();
+        move_cursor(con, 1, 2);
+        clear_to_line_end(con);
+        music_start(con, z.music);
         EXPECT_EQ(row(2), c.message);
-        EXPECT_EQ(timer_installed(), c.bytes >= 8);
+        EXPECT_EQ(timer_installed(z.music.timer), c.bytes >= 8);
         if (c.bytes >= 8) {
-            EXPECT_EQ(kit_state().card_type, 4);  // the ninth byte is not read
+            EXPECT_EQ(z.music.kit.type, 4);  // the ninth byte is not read
         }
-        music_shutdown();
+        music_shutdown(con, z.music);
     }
 }
 
 TEST_F(MusicServiceTest, ChoosingATuneWithoutConfigurationSaysSoAgainOnRow24) {
     write_tunes();
-    move_cursor(1, 24);  // where the music screen leaves the cursor
-    music_select_tune("mq-03.005", "Sky (c) Unknown");
+    move_cursor(con, 1, 24);  // where the music screen leaves the cursor
+    music_select_tune(con, z.music, "mq-03.005", "Sky (c) Unknown");
     EXPECT_EQ(row(24), "Please run SETUP.EXE to configure.");
-    EXPECT_EQ(z.current_tune_title, "Sky (c) Unknown");
-    EXPECT_EQ(z.current_tune_file, "mq-03.005");
-    EXPECT_FALSE(timer_installed());
+    EXPECT_EQ(z.music.current_tune_title, "Sky (c) Unknown");
+    EXPECT_EQ(z.music.current_tune_file, "mq-03.005");
+    EXPECT_FALSE(timer_installed(z.music.timer));
 }
 
 TEST_F(MusicServiceTest, NoCardOrAnUnknownCardPlaysSilentlyWithoutAMessage) {
@@ -85,17 +85,17 @@ TEST_F(MusicServiceTest, NoCardOrAnUnknownCardPlaysSilentlyWithoutAMessage) {
     for (int type : {0, 6}) {
         SCOPED_TRACE(type);
         write_config(type);
-        music_start();
+        music_start(con, z.music);
         EXPECT_EQ(row(2), "");
-        EXPECT_TRUE(timer_installed());
-        EXPECT_TRUE(kit_state().playing);
+        EXPECT_TRUE(timer_installed(z.music.timer));
+        EXPECT_TRUE(z.music.kit.playing);
         double start = now_ms();
-        std::uint64_t polls = kit_state().polls;
+        std::uint64_t polls = z.music.kit.polls;
         run_ms(500);
         EXPECT_EQ(rms(start, now_ms()), 0);
-        EXPECT_GE(kit_state().polls - polls, 34u);  // 70 a second
-        music_shutdown();
-        EXPECT_FALSE(timer_installed());
+        EXPECT_GE(z.music.kit.polls - polls, 34u);  // 70 a second
+        music_shutdown(con, z.music);
+        EXPECT_FALSE(timer_installed(z.music.timer));
     }
 }
 
@@ -104,31 +104,30 @@ TEST_F(MusicServiceTest, EachFailureWritesItsLineAndClosesTheKit) {
     struct Case {
         const char* name;
         int card_type;
-        std::function<void(Machine&)> arrange;
+        std::function<void(Console&)> arrange;
         const char* message;
     };
     void* ballast = nullptr;
     Case cases[] = {
         {"card does not answer", 4,
-         [](Machine&) {
+         [](Console&) {
              ScratchDir::write("SOUND.CFG", {4, 0, 0x00, 0x03, 7, 1, 0x44, 0xAC});
          },
          "Error Initializing the Sound System."},
-        {"no audio device", 4, [](Machine& machine) { machine.audio = nullptr; },
-         "Error Initializing the Sound System."},
-        {"no memory", 4, [&](Machine& machine) { ballast = machine.heap.allocate(machine.heap.free_bytes() - 64); },
+        {"no audio device", 4, [](Console& c) { c.audio = nullptr; }, "Error Initializing the Sound System."},
+        {"no memory", 4, [&](Console& c) { ballast = c.machine.heap.allocate(c.machine.heap.free_bytes() - 64); },
          "Not enough system memory."},
         {"no card memory", 5,
-         [](Machine&) {
+         [](Console&) {
              std::vector<Bytes> chunks = {song_chunk()};
              for (int i = 0; i < 18; ++i) chunks.push_back(instrument_chunk(60000));
              write_file("mq-03.001", riff(chunks));
          },
          "Not enough card memory."},
-        {"missing tune", 4, [](Machine&) { std::remove("mq-03.001"); }, "File not found."},
-        {"not a module", 4, [](Machine&) { write_file("mq-03.001", Bytes(100, 'x')); }, "Invalid file format."},
+        {"missing tune", 4, [](Console&) { std::remove("mq-03.001"); }, "File not found."},
+        {"not a module", 4, [](Console&) { write_file("mq-03.001", Bytes(100, 'x')); }, "Invalid file format."},
         {"damaged", 4,
-         [](Machine&) {
+         [](Console&) {
              write_file("mq-03.001", Bytes{'R', 'I', 'F', 'F'});
          },
          "File damaged."},
@@ -136,24 +135,23 @@ TEST_F(MusicServiceTest, EachFailureWritesItsLineAndClosesTheKit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine fresh;
-        attach_machine(&fresh);
-        console_init();
-        set_memory_policy_report();  // as the magazine's start-up does
+        Console fresh_con(fresh, &output);
+        console_init(fresh_con);
+        set_memory_policy_report(fresh_con);  // as the magazine's start-up does
         fresh.audio = &output;
         write_tunes();
         write_config(c.card_type);
-        c.arrange(fresh);
-        move_cursor(1, 24);
-        music_start();
+        c.arrange(fresh_con);
+        move_cursor(fresh_con, 1, 24);
+        music_start(fresh_con, z.music);
         std::string line;
         for (int x = 1; x <= 80; ++x) line += char(fresh.text.bytes[std::size_t((23 * 80 + x - 1) * 2)]);
         EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), c.message);
-        EXPECT_FALSE(kit_state().initialised);
-        EXPECT_FALSE(timer_installed());
+        EXPECT_FALSE(z.music.kit.initialised);
+        EXPECT_FALSE(timer_installed(z.music.timer));
         EXPECT_EQ(fresh.files.open_count(), 0);
         if (ballast) fresh.heap.release(ballast);
         ballast = nullptr;
-        attach_machine(&m);
     }
 }
 
@@ -162,7 +160,7 @@ TEST_F(MusicServiceTest, TheStartTuneIsHeardAtOnce) {
     write_config(4);
     run_ms(250);
     double started = now_ms();
-    music_start();
+    music_start(con, z.music);
     EXPECT_EQ(row(2), "");
     run_ms(1000);
     EXPECT_EQ(rms(0, started), 0);
@@ -178,27 +176,27 @@ TEST_F(MusicServiceTest, TheStartTuneIsHeardAtOnce) {
 TEST_F(MusicServiceTest, SilenceKeepsTheKitPolledButQuiet) {
     write_tunes();
     write_config(4);
-    music_start();
+    music_start(con, z.music);
     run_ms(500);
-    music_silence();
-    EXPECT_EQ(z.current_tune_title, "Silence (z) sshh");
-    EXPECT_EQ(z.current_tune_file, "mq-03.001");
-    std::uint64_t polls = kit_state().polls;
+    music_silence(z.music);
+    EXPECT_EQ(z.music.current_tune_title, "Silence (z) sshh");
+    EXPECT_EQ(z.music.current_tune_file, "mq-03.001");
+    std::uint64_t polls = z.music.kit.polls;
     double silent = now_ms();
-    music_set_volume(255);  // a volume entry brings nothing back
+    music_set_volume(z.music, 255);  // a volume entry brings nothing back
     run_ms(1000);
     EXPECT_EQ(rms(silent, now_ms()), 0);
-    EXPECT_TRUE(timer_installed());
-    EXPECT_GE(kit_state().polls - polls, 69u);
+    EXPECT_TRUE(timer_installed(z.music.timer));
+    EXPECT_GE(z.music.kit.polls - polls, 69u);
 }
 
 TEST_F(MusicServiceTest, ANewTunePlaysAtFullVolumeAndAChosenTuneStartsOver) {
     write_tunes();
     write_config(4);
-    music_start();
+    music_start(con, z.music);
     run_ms(1500);
     double loud = rms(500, 1500);
-    music_set_volume(30);
+    music_set_volume(z.music, 30);
     double quiet_from = now_ms();
     run_ms(1000);
     double quiet = rms(quiet_from, quiet_from + 1000);
@@ -206,15 +204,15 @@ TEST_F(MusicServiceTest, ANewTunePlaysAtFullVolumeAndAChosenTuneStartsOver) {
 
     // "After The War": 6 ms of machine time pass before it starts.
     double before = now_ms();
-    music_select_tune("mq-03.003", "After The War  (c) Tamblin");
+    music_select_tune(con, z.music, "mq-03.003", "After The War  (c) Tamblin");
     EXPECT_NEAR(now_ms() - before, 6, 0.01);
-    EXPECT_EQ(z.current_tune_title, "After The War  (c) Tamblin");
+    EXPECT_EQ(z.music.current_tune_title, "After The War  (c) Tamblin");
     double second = now_ms();
     run_ms(3000);
-    EXPECT_EQ(kit_state().volume, 255);
+    EXPECT_EQ(z.music.kit.volume, 255);
 
     // The same tune chosen again plays exactly as it did from its start.
-    music_select_tune("mq-03.003", "After The War  (c) Tamblin");
+    music_select_tune(con, z.music, "mq-03.003", "After The War  (c) Tamblin");
     double third = now_ms();
     run_ms(3000);
     auto window = [&](double from) {
@@ -230,7 +228,7 @@ TEST_F(MusicServiceTest, ANewTunePlaysAtFullVolumeAndAChosenTuneStartsOver) {
 
     // Underwater goes on at once.
     before = now_ms();
-    music_select_tune("mq-03.001", "Underwater (c) Ostervanne");
+    music_select_tune(con, z.music, "mq-03.001", "Underwater (c) Ostervanne");
     EXPECT_EQ(now_ms(), before);
     std::cout << "RMS full " << loud << ", at volume 30 " << quiet << " (ratio " << quiet / loud << "), next tune "
               << full << "\n";
@@ -240,27 +238,27 @@ TEST_F(MusicServiceTest, ShutdownAndSafeStopFromEveryState) {
     fix_clock(1997, 8, 4, 21, 0, 0);
 
     // Never started (no configuration): the clock is still set.
-    music_start();
-    music_safe_stop();  // nothing installed: nothing to do
-    music_shutdown();
+    music_start(con, z.music);
+    music_safe_stop(&z.music);  // nothing installed: nothing to do
+    music_shutdown(con, z.music);
     EXPECT_EQ(m.dos_clock.month, 8);
     EXPECT_EQ(m.dos_clock.day, 4);
 
     write_tunes();
     write_config(4);
-    music_start();
-    music_silence();
-    music_shutdown();
-    EXPECT_FALSE(timer_installed());
-    EXPECT_FALSE(kit_state().initialised);
-    EXPECT_EQ(m.vectors.vector8, &Machine::bios_timer_handler);
+    music_start(con, z.music);
+    music_silence(z.music);
+    music_shutdown(con, z.music);
+    EXPECT_FALSE(timer_installed(z.music.timer));
+    EXPECT_FALSE(z.music.kit.initialised);
+    EXPECT_EQ(m.vectors.vector8.routine, &Machine::bios_timer_handler);
 
-    music_select_tune("mq-03.005", "Sky (c) Unknown");
-    EXPECT_TRUE(timer_installed());
-    music_safe_stop();
-    EXPECT_FALSE(timer_installed());
-    EXPECT_FALSE(kit_state().initialised);
-    EXPECT_EQ(m.pit.count, 65536u);
+    music_select_tune(con, z.music, "mq-03.005", "Sky (c) Unknown");
+    EXPECT_TRUE(timer_installed(z.music.timer));
+    music_safe_stop(&z.music);
+    EXPECT_FALSE(timer_installed(z.music.timer));
+    EXPECT_FALSE(z.music.kit.initialised);
+    EXPECT_EQ(m.pit.count(), 65536u);
 }
 
 TEST_F(MusicServiceTest, TheModuleFromElsewherePlays) {
@@ -270,7 +268,7 @@ TEST_F(MusicServiceTest, TheModuleFromElsewherePlays) {
     ASSERT_EQ(bytes.size(), 385u);
     write_file("mq-03.001", bytes);
     write_config(4);
-    music_start();
+    music_start(con, z.music);
     EXPECT_EQ(row(2), "");
     run_ms(3000);
     EXPECT_GT(rms(100, 3000), 1000);

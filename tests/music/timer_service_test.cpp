@@ -8,36 +8,39 @@
 #include "tests/support/zine_state_fixture.h"
 
 namespace {
-int ticks = 0;
-void count_tick() { ++ticks; }
-
 class TimerTest : public ZineTest {
+public:
+    using ZineTest::con;
+    int ticks = 0;
+
 protected:
-    TimerTest() { ticks = 0; }
     void run_seconds(double s) { m.wait_ns(std::uint64_t(s * 1e9)); }
+    const TimerCallback count_tick{[](void* t) { ++static_cast<TimerTest*>(t)->ticks; }, this};
 };
+
+bool is_bios_handler(const InterruptHandler& h) { return h.routine == &Machine::bios_timer_handler; }
 }  // namespace
 
 TEST_F(TimerTest, SetRateBeforeInstallChangesNothing) {
-    timer_set_rate(70);
-    EXPECT_EQ(m.pit.count, 65536u);
-    EXPECT_EQ(m.vectors.vector8, &Machine::bios_timer_handler);
+    timer_set_rate(z.music.timer, 70);
+    EXPECT_EQ(m.pit.count(), 65536u);
+    EXPECT_TRUE(is_bios_handler(m.vectors.vector8));
     run_seconds(1);
     EXPECT_EQ(m.bios_timer_calls, 18u);
 }
 
 TEST_F(TimerTest, InstallTwiceRemoveOnceRestoresTheStandardTimer) {
-    timer_install();
+    timer_install(con, z.music.timer);
     InterruptHandler ours = m.vectors.vector8;
-    EXPECT_NE(ours, &Machine::bios_timer_handler);
-    timer_install();
+    EXPECT_FALSE(is_bios_handler(ours));
+    timer_install(con, z.music.timer);
     EXPECT_EQ(m.vectors.vector8, ours);
-    timer_set_rate(70);
-    EXPECT_EQ(m.pit.count, 17045u);
-    timer_remove();
-    EXPECT_FALSE(timer_installed());
-    EXPECT_EQ(m.vectors.vector8, &Machine::bios_timer_handler);
-    EXPECT_EQ(m.pit.count, 65536u);
+    timer_set_rate(z.music.timer, 70);
+    EXPECT_EQ(m.pit.count(), 17045u);
+    timer_remove(z.music.timer);
+    EXPECT_FALSE(timer_installed(z.music.timer));
+    EXPECT_TRUE(is_bios_handler(m.vectors.vector8));
+    EXPECT_EQ(m.pit.count(), 65536u);
     std::uint64_t before = m.bios_timer_calls;
     run_seconds(10);
     EXPECT_EQ(m.bios_timer_calls - before, 182u);
@@ -46,9 +49,9 @@ TEST_F(TimerTest, InstallTwiceRemoveOnceRestoresTheStandardTimer) {
 TEST_F(TimerTest, AtSeventyHertzThePreviousHandlerKeepsTheStandardPace) {
     int h0, m0, s0, c0;
     m.dos_clock.get_time(h0, m0, s0, c0);
-    timer_install();
-    timer_set_rate(70);
-    timer_set_callback(count_tick);
+    timer_install(con, z.music.timer);
+    timer_set_rate(z.music.timer, 70);
+    timer_set_callback(z.music.timer, &count_tick);
     for (int second = 0; second < 20; ++second) {
         std::uint64_t calls = m.bios_timer_calls;
         int t = ticks;
@@ -66,26 +69,32 @@ TEST_F(TimerTest, AtSeventyHertzThePreviousHandlerKeepsTheStandardPace) {
 }
 
 TEST_F(TimerTest, TheCallbackIsNeverEnteredTwice) {
-    static int depth = 0, deepest = 0;
-    depth = deepest = 0;
-    timer_install();
-    timer_set_rate(70);
-    timer_set_callback([] {
-        ++depth;
-        deepest = std::max(deepest, depth);
-        ++ticks;
-        port_out(0x20, 0x20);  // lets the next tick in while this one still runs
-        delay_ms(40);
-        --depth;
-    });
+    struct Nesting {
+        TimerTest* test;
+        int depth = 0, deepest = 0;
+    } nesting{this};
+    const TimerCallback slow{[](void* user) {
+                                 auto& n = *static_cast<Nesting*>(user);
+                                 ++n.depth;
+                                 n.deepest = std::max(n.deepest, n.depth);
+                                 ++n.test->ticks;
+                                 // lets the next tick in while this one still runs
+                                 port_out(n.test->con, 0x20, 0x20);
+                                 delay_ms(n.test->con, 40);
+                                 --n.depth;
+                             },
+                             &nesting};
+    timer_install(con, z.music.timer);
+    timer_set_rate(z.music.timer, 70);
+    timer_set_callback(z.music.timer, &slow);
     run_seconds(1);
-    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(nesting.deepest, 1);
     EXPECT_GT(ticks, 10);
     EXPECT_GE(m.bios_timer_calls, 17u);  // the clock still keeps its pace
     // The callback stays across a removal; the next install replaces it.
-    timer_remove();
-    timer_install();
-    timer_set_rate(70);
+    timer_remove(z.music.timer);
+    timer_install(con, z.music.timer);
+    timer_set_rate(z.music.timer, 70);
     int before = ticks;
     run_seconds(1);
     EXPECT_EQ(ticks, before);
@@ -93,7 +102,7 @@ TEST_F(TimerTest, TheCallbackIsNeverEnteredTwice) {
 
 TEST_F(TimerTest, DosClockIsSetFromTheRealTimeClock) {
     fix_clock(1997, 12, 31, 23, 59, 58);
-    restore_dos_clock();
+    restore_dos_clock(con);
     DosClock expected;
     expected.set_time(23, 59, 58, 0);
     EXPECT_EQ(m.dos_clock.ticks, expected.ticks);
@@ -104,7 +113,7 @@ TEST_F(TimerTest, DosClockIsSetFromTheRealTimeClock) {
     // The clock's year counts from 1900: in this century DOS refuses the
     // date, which stays, while the time is taken.
     fix_clock(2025, 3, 4, 8, 59, 58);
-    restore_dos_clock();
+    restore_dos_clock(con);
     expected.set_time(8, 59, 58, 0);
     EXPECT_EQ(m.dos_clock.ticks, expected.ticks);
     EXPECT_EQ(m.dos_clock.year, 1997);

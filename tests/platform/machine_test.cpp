@@ -33,7 +33,7 @@ TEST_F(MachineDevices, DacKeepsTheLowSixBitsOfEveryWrite) {
 }
 
 TEST_F(MachineDevices, DisplayStartOf37LinesGivesStartAddress160AndPresetRowScan5) {
-    set_display_start(37);
+    set_display_start(con, 37);
     EXPECT_EQ(m.crtc.start_address(), 160);
     EXPECT_EQ(m.crtc.preset_row_scan(), 5);
     EXPECT_FALSE(frame_clock::in_retrace(m.now_ns()));  // returns once the retrace has ended
@@ -50,30 +50,35 @@ TEST_F(MachineDevices, RetraceBitRisesOncePerFrame) {
     }
     EXPECT_EQ(rises, 70);
     // And wait_vertical_retrace paces exactly one frame per call.
-    wait_vertical_retrace();
+    wait_vertical_retrace(con);
     std::uint64_t f = m.frame();
-    for (int i = 0; i < 10; ++i) wait_vertical_retrace();
+    for (int i = 0; i < 10; ++i) wait_vertical_retrace(con);
     EXPECT_EQ(m.frame(), f + 10);
 }
 
 namespace {
-int ticks_seen = 0;
-void counting_handler() {
-    ++ticks_seen;
-    pc().out8(0x20, 0x20);
+// A handler that counts the ticks it sees on its machine.
+struct TickCount {
+    Machine* machine;
+    int seen = 0;
+};
+void counting_handler(void* user) {
+    auto& t = *static_cast<TickCount*>(user);
+    ++t.seen;
+    t.machine->out8(0x20, 0x20);
 }
 }  // namespace
 
 TEST_F(MachineDevices, Pit70HzGives70InterruptsPerSecond) {
-    ticks_seen = 0;
-    m.vectors.vector8 = counting_handler;
+    TickCount ticks{&m};
+    m.vectors.vector8 = {counting_handler, &ticks};
     std::uint16_t step = std::uint16_t(1193182 / 70);
     EXPECT_EQ(step, 17045);
     m.out8(0x43, 0x36);
     m.out8(0x40, std::uint8_t(step & 0xFF));
     m.out8(0x40, std::uint8_t(step >> 8));
     m.wait_ns(1000000000ull);
-    EXPECT_EQ(ticks_seen, 70);
+    EXPECT_EQ(ticks.seen, 70);
 }
 
 TEST_F(MachineDevices, StandardTimerRunsAt18Point2HzAndCountsTheDosClock) {
@@ -84,21 +89,21 @@ TEST_F(MachineDevices, StandardTimerRunsAt18Point2HzAndCountsTheDosClock) {
 }
 
 TEST_F(MachineDevices, HandlerThatNeverAcknowledgesBlocksFurtherTimerInterrupts) {
-    ticks_seen = 0;
-    m.vectors.vector8 = [] { ++ticks_seen; };
+    int seen = 0;
+    m.vectors.vector8 = {[](void* count) { ++*static_cast<int*>(count); }, &seen};
     m.wait_ns(1000000000ull);
-    EXPECT_EQ(ticks_seen, 1);
+    EXPECT_EQ(seen, 1);
 }
 
 TEST_F(MachineDevices, BiosKeyboardGivesZeroThenScanCodeForExtendedKeys) {
     type({0x4800, 'a', 0x5300});
-    EXPECT_TRUE(key_pressed());
-    EXPECT_EQ(read_key(), 0);
-    EXPECT_TRUE(key_pressed());
-    EXPECT_EQ(read_key(), 0x48);
-    EXPECT_EQ(read_key(), 'a');
-    EXPECT_EQ(read_key_code(), 0x5300);
-    EXPECT_FALSE(key_pressed());
+    EXPECT_TRUE(key_pressed(con));
+    EXPECT_EQ(read_key(con), 0);
+    EXPECT_TRUE(key_pressed(con));
+    EXPECT_EQ(read_key(con), 0x48);
+    EXPECT_EQ(read_key(con), 'a');
+    EXPECT_EQ(read_key_code(con), 0x5300);
+    EXPECT_FALSE(key_pressed(con));
 }
 
 TEST_F(MachineDevices, ModeSetBlanksAll32KiBAndResetsAdapter) {
@@ -107,7 +112,7 @@ TEST_F(MachineDevices, ModeSetBlanksAll32KiBAndResetsAdapter) {
     m.crtc.write(0x0C, 3);
     m.crtc.write(0x08, 7);
     m.chargen.block0.fill(0xAA);
-    set_video_mode(3);
+    set_video_mode(con, 3);
     for (std::size_t i = 0; i < m.text.bytes.size(); i += 2) {
         ASSERT_EQ(m.text.bytes[i], 0x20);
         ASSERT_EQ(m.text.bytes[i + 1], 0x07);
@@ -130,7 +135,7 @@ TEST_F(MachineDevices, CursorTypesTranslateToTheSixteenLineCell) {
         std::uint8_t start, end, crtc_start, crtc_end;
     } cases[] = {{6, 7, 13, 14}, {0, 7, 0, 15}, {0x20, 0x20, 0x20, 0x20}};
     for (auto c : cases) {
-        set_cursor_shape(c.start, c.end);
+        set_cursor_shape(con, c.start, c.end);
         EXPECT_EQ(m.crtc.read(0x0A), c.crtc_start) << int(c.start);
         EXPECT_EQ(m.crtc.read(0x0B), c.crtc_end) << int(c.start);
     }
@@ -141,7 +146,7 @@ TEST_F(MachineDevices, UserFontKeepsTheLowerScanLinesOfTheBuiltInFont) {
     std::uint8_t glyphs[256 * 14];
     for (auto& b : glyphs) b = 0xFF;
     std::uint8_t line15 = m.chargen.block0['_' * 32 + 15];
-    load_user_font(glyphs, 14, 256, 0);
+    load_user_font(con, glyphs, 14, 256, 0);
     EXPECT_EQ(m.chargen.block0['A' * 32 + 13], 0xFF);
     EXPECT_EQ(m.chargen.block0['_' * 32 + 15], line15);
 }
@@ -161,9 +166,9 @@ TEST_F(MachineDevices, RealTimeClockReadsBcd) {
 }
 
 TEST_F(MachineDevices, SpeakerRecordsItsTones) {
-    speaker_tone(2000);
+    speaker_tone(con, 2000);
     m.wait_ns(75000000);
-    speaker_off();
+    speaker_off(con);
     ASSERT_EQ(m.speaker.changes.size(), 2u);
     EXPECT_EQ(m.speaker.changes[0].hz, 1193182u / 596);
     EXPECT_EQ(m.speaker.changes[1].hz, 0u);

@@ -12,7 +12,7 @@
 
 class ReaderTest : public ZineTest {
 protected:
-    ReaderTest() { ansi_init(); }
+    ReaderTest() { ansi_init(z.reader.ansi, con); }
 
     // Marks every byte of the text memory, so cells the renderer leaves alone
     // stay visible (a drawn blank differs from an untouched cell).

@@ -19,7 +19,7 @@ std::uint8_t at0(const Machine& m, int x, int y) { return m.text.bytes[std::size
 
 class DrawingTest : public MachineTest {
 protected:
-    DrawingTest() { fill_rect(0, 0, 79, 24, '.', 0x02); }
+    DrawingTest() { fill_rect(con, 0, 0, 79, 24, '.', 0x02); }
     // The characters of row y from column x1 to x2.
     std::string cells(int x1, int x2, int y) const {
         std::string s;
@@ -30,21 +30,21 @@ protected:
 }  // namespace
 
 TEST_F(DrawingTest, FillRectCoversItsCellsOnlyAndIgnoresReversedRectangles) {
-    fill_rect(3, 1, 5, 2, 'x', 0x4F);
+    fill_rect(con, 3, 1, 5, 2, 'x', 0x4F);
     EXPECT_EQ(cells(2, 6, 1), ".xxx.");
     EXPECT_EQ(cells(2, 6, 2), ".xxx.");
     EXPECT_EQ(cells(2, 6, 3), ".....");
     EXPECT_EQ(at0(m, 5, 2), 0x4F);
     EXPECT_EQ(at0(m, 6, 2), 0x02);
 
-    fill_rect(5, 0, 4, 0, 'y', 0x4F);  // last column before the first
-    fill_rect(0, 5, 0, 4, 'y', 0x4F);  // last row before the first
+    fill_rect(con, 5, 0, 4, 0, 'y', 0x4F);  // last column before the first
+    fill_rect(con, 0, 5, 0, 4, 'y', 0x4F);  // last row before the first
     EXPECT_EQ(cells(0, 79, 0), std::string(80, '.'));
     EXPECT_EQ(cells(0, 79, 4), std::string(80, '.'));
 }
 
 TEST_F(DrawingTest, FramesBlankTheirInsideAndTwoRowFramesHaveNoMiddle) {
-    draw_frame(10, 5, 14, 8, single_frame, 0x1F);
+    draw_frame(con, 10, 5, 14, 8, single_frame, 0x1F);
     EXPECT_EQ(cells(10, 14, 5), "\xDA\xC4\xC4\xC4\xBF");
     EXPECT_EQ(cells(10, 14, 6), "\xB3   \xB3");
     EXPECT_EQ(cells(10, 14, 7), "\xB3   \xB3");
@@ -53,19 +53,19 @@ TEST_F(DrawingTest, FramesBlankTheirInsideAndTwoRowFramesHaveNoMiddle) {
         for (int x = 10; x <= 14; ++x) EXPECT_EQ(at0(m, x, y), 0x1F);
     EXPECT_EQ(cells(9, 15, 9), ".......");
 
-    draw_frame(20, 10, 22, 11, double_frame, 0x4F);
+    draw_frame(con, 20, 10, 22, 11, double_frame, 0x4F);
     EXPECT_EQ(cells(20, 22, 10), "\xC9\xCD\xBB");
     EXPECT_EQ(cells(20, 22, 11), "\xC8\xCD\xBC");
     EXPECT_EQ(cells(20, 22, 12), "...");
 
     // A frame one row high or one column wide has a negative inside: nothing is drawn.
-    draw_frame(30, 3, 35, 3, single_frame, 0x1F);
-    draw_frame(40, 3, 40, 6, single_frame, 0x1F);
+    draw_frame(con, 30, 3, 35, 3, single_frame, 0x1F);
+    draw_frame(con, 40, 3, 40, 6, single_frame, 0x1F);
     EXPECT_EQ(cells(28, 42, 3), std::string(15, '.'));
 }
 
 TEST_F(DrawingTest, TheFixedScreen) {
-    draw_setup_screen();
+    draw_setup_screen(con);
     EXPECT_EQ(ch0(m, 0, 3), 178);
     EXPECT_EQ(at0(m, 79, 23), 0x07);
     EXPECT_EQ(cells(0, 79, 0), "\xC9" + std::string(78, '\xCD') + "\xBB");
@@ -107,7 +107,7 @@ TEST(ChoiceListBox, BoxPlacesOfTheSixLists) {
 
 TEST_F(DrawingTest, ListBoxCentresTitleAndEntriesAndBarsTheCurrentOne) {
     ChoiceList list{" Main Menu ", 1, {"Select Hardware", "Save and Exit"}};
-    draw_choice_list(list);
+    draw_choice_list(con, list);
     EXPECT_EQ(cells(29, 49, 10), "\xDA\xC4\xC4\xC4\xC4 Main Menu \xC4\xC4\xC4\xC4\xBF");
     EXPECT_EQ(cells(29, 49, 11), "\xB3  Select Hardware  \xB3");
     EXPECT_EQ(cells(29, 49, 12), "\xB3   Save and Exit   \xB3");
@@ -165,11 +165,12 @@ struct ListRun {
     bool one_frame_per_key = true;  // each draw in the retrace that follows the previous one
 };
 
-ListRun run_with_keys(Machine& m, ChoiceList list, std::vector<int> keys) {
+ListRun run_with_keys(Console& con, ChoiceList list, std::vector<int> keys) {
+    Machine& m = con.machine;
     KeyByKeyHost host(std::move(keys), choice_list_box(list));
     m.host = &host;
     ListRun r{};
-    r.escaped = !run_choice_list(list);
+    r.escaped = !run_choice_list(con, list);
     m.host = nullptr;
     r.index = list.current;
     for (std::size_t i = 0; i < host.seen.size(); ++i) {
@@ -206,7 +207,7 @@ TEST_F(MachineTest, ChoiceListRedrawsAtTheRetraceBeforeEveryKeyAndStopsAtBothEnd
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ListRun r = run_with_keys(m, c.list, c.keys);
+        ListRun r = run_with_keys(con, c.list, c.keys);
         EXPECT_EQ(r.escaped, c.escaped);
         EXPECT_EQ(r.index, c.index);
         EXPECT_EQ(r.bar_rows, c.bar_rows);

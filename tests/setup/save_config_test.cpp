@@ -31,12 +31,12 @@ std::vector<std::string> files_here() {
 }  // namespace
 
 TEST_F(SaveConfigTest, WritesANewFileOrReplacesTheOldOne) {
-    ASSERT_TRUE(save_sound_config(pro));
+    ASSERT_TRUE(save_sound_config(con, pro));
     EXPECT_EQ(ScratchDir::read("SOUND.CFG"), pro_bytes);
     EXPECT_EQ(files_here(), std::vector<std::string>{"SOUND.CFG"});
 
     ScratchDir::write("SOUND.CFG", Bytes(20, 0xEE));  // longer than a record
-    ASSERT_TRUE(save_sound_config(pro));
+    ASSERT_TRUE(save_sound_config(con, pro));
     EXPECT_EQ(ScratchDir::read("SOUND.CFG"), pro_bytes);
     EXPECT_EQ(m.files.open_count(), 0);
 }
@@ -44,7 +44,7 @@ TEST_F(SaveConfigTest, WritesANewFileOrReplacesTheOldOne) {
 TEST_F(SaveConfigTest, AnOldFileIsReplacedUnderItsOwnName) {
     std::filesystem::remove("SOUND.CFG");
     ScratchDir::write("sound.cfg", old_bytes);
-    ASSERT_TRUE(save_sound_config(pro));
+    ASSERT_TRUE(save_sound_config(con, pro));
     EXPECT_EQ(files_here(), std::vector<std::string>{"sound.cfg"});
     EXPECT_EQ(ScratchDir::read("sound.cfg"), pro_bytes);
 }
@@ -65,20 +65,19 @@ TEST_F(SaveConfigTest, EveryFailureLeavesTheOldFileAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine fresh;
-        attach_machine(&fresh);
+        Console fresh_con(fresh);
         ScratchDir::write("SOUND.CFG", old_bytes);
         c.arrange(fresh);
-        EXPECT_FALSE(save_sound_config(pro));
+        EXPECT_FALSE(save_sound_config(fresh_con, pro));
         EXPECT_EQ(ScratchDir::read("SOUND.CFG"), old_bytes);
         EXPECT_EQ(files_here(), std::vector<std::string>{"SOUND.CFG"});
         EXPECT_EQ(fresh.files.open_count(), 0);
         chmod("SOUND.CFG", 0644);
-        attach_machine(&m);
     }
 }
 
 TEST_F(SaveConfigTest, AFailureWithNoOldFileLeavesNoFile) {
     m.files.set_disk_free(5);
-    EXPECT_FALSE(save_sound_config(pro));
+    EXPECT_FALSE(save_sound_config(con, pro));
     EXPECT_TRUE(files_here().empty());
 }

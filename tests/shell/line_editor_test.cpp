@@ -19,19 +19,19 @@ class LineEditorTest : public ZineTest {
 protected:
     // Edits `text` in a field at (10, 5) in white on blue; answers the buffer.
     std::string edit(std::string text, int maximum, std::vector<int> keys) {
-        set_text_attribute(0x07);
-        move_cursor(1, field_y);
-        clear_to_line_end();
-        move_cursor(field_x, field_y);
-        set_text_attribute(0x1F);
+        set_text_attribute(con, 0x07);
+        move_cursor(con, 1, field_y);
+        clear_to_line_end(con);
+        move_cursor(con, field_x, field_y);
+        set_text_attribute(con, 0x1F);
         for (int k : keys) host.type({k});
         host.type({enter});
-        edit_line(text, std::uint8_t(maximum));
+        edit_line(con, z.shell.insert_mode, text, std::uint8_t(maximum));
         return text;
     }
     // The field's cells as shown.
     std::string field(int maximum) const { return row_text(field_y).substr(field_x - 1, std::size_t(maximum)); }
-    int caret() const { return cursor_x() - field_x + 1; }
+    int caret() const { return cursor_x(con) - field_x + 1; }
 
     ProbeHost host{m};
 };
@@ -75,22 +75,22 @@ TEST_F(LineEditorTest, KeyTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        z.insert_mode = c.insert;
+        z.shell.insert_mode = c.insert;
         EXPECT_EQ(edit(c.start, c.maximum, c.keys), c.result);
         EXPECT_EQ(field(c.maximum), filled(c.result, c.maximum));
         EXPECT_EQ(caret(), c.caret);
-        EXPECT_EQ(cursor_y(), field_y);
+        EXPECT_EQ(cursor_y(con), field_y);
         EXPECT_EQ(char_at(field_x + c.maximum, field_y), ' ');  // nothing drawn past the field
         for (int x = field_x; x < field_x + c.maximum; ++x) EXPECT_EQ(attr_at(x, field_y), 0x1F);
     }
 }
 
 TEST_F(LineEditorTest, InsertModeLastsAcrossCallsAndShapesTheCursor) {
-    set_cursor_shape(0x20, 0x20);  // hidden, as the menus leave it
+    set_cursor_shape(con, 0x20, 0x20);  // hidden, as the menus leave it
     std::vector<std::pair<int, int>> shapes;
     host.on_key_wait = [&](Machine& mm) { shapes.push_back({mm.bios_video.cursor_start, mm.bios_video.cursor_end}); };
     EXPECT_EQ(edit("abc", 5, {home, ins, 'x'}), "xbc");
-    EXPECT_FALSE(z.insert_mode);
+    EXPECT_FALSE(z.shell.insert_mode);
     // Hidden until Insert is pressed, then a block for overwriting.
     EXPECT_EQ(shapes, (std::vector<std::pair<int, int>>{{0x20, 0x20}, {0x20, 0x20}, {0, 7}, {0, 7}}));
     EXPECT_EQ(m.bios_video.cursor_start, 6);  // leaving in overwrite mode brings back the underline
@@ -100,6 +100,6 @@ TEST_F(LineEditorTest, InsertModeLastsAcrossCallsAndShapesTheCursor) {
     EXPECT_EQ(edit("abc", 5, {home, 'y'}), "ybc");  // the next field still overwrites
     EXPECT_EQ(shapes.front(), (std::pair<int, int>{6, 7}));
     EXPECT_EQ(edit("abc", 5, {home, ins, 'z'}), "zabc");
-    EXPECT_TRUE(z.insert_mode);
+    EXPECT_TRUE(z.shell.insert_mode);
     EXPECT_EQ(m.bios_video.cursor_start, 6);
 }

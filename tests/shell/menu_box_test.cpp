@@ -17,11 +17,11 @@ constexpr int up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D00, home = 
 
 class MenuBoxTest : public ZineTest {
 protected:
-    ~MenuBoxTest() override { menu_box_init(box, 2, 2, 1); }  // give the entries back
+    ~MenuBoxTest() override { menu_box_init(con, box, 2, 2, 1); }  // give the entries back
 
     void fill(std::initializer_list<const char*> labels, int x = 43, int y = 14, int width = 140) {
-        menu_box_init(box, std::int16_t(x), std::int16_t(y), std::int16_t(width));
-        for (const char* l : labels) menu_box_add(box, l);
+        menu_box_init(con, box, std::int16_t(x), std::int16_t(y), std::int16_t(width));
+        for (const char* l : labels) menu_box_add(con, box, l);
     }
     // The rows (from the box's y) whose label is drawn highlighted.
     std::vector<int> highlighted_rows() const {
@@ -97,24 +97,24 @@ TEST_F(MenuBoxTest, KeysMoveRoundTheRingAndEnterOrEscEndsTheRun) {
         fill({"first", "second", "third"});
         if (c.entries == 1) fill({"only"});
         for (int k : c.keys) host.type({k});
-        EXPECT_EQ(menu_box_run(box), c.result);
+        EXPECT_EQ(menu_box_run(con, box), c.result);
     }
 }
 
 TEST_F(MenuBoxTest, DrawsItsFrameAndExactlyOneHighlightWhileWaiting) {
-    move_cursor(7, 3);
-    set_text_attribute(0x09);  // the frame takes the attribute current when the box is drawn
+    move_cursor(con, 7, 3);
+    set_text_attribute(con, 0x09);  // the frame takes the attribute current when the box is drawn
     fill({"   alpha", "   beta", "   ..\\"}, 43, 14);
     std::vector<std::vector<int>> seen;
     host.on_key_wait = [&](Machine&) { seen.push_back(highlighted_rows()); };
     host.type({down, down, down, enter});
-    EXPECT_EQ(menu_box_run(box), 1);
+    EXPECT_EQ(menu_box_run(con, box), 1);
 
     EXPECT_EQ(seen, (std::vector<std::vector<int>>{{14}, {15}, {16}, {14}}));
     EXPECT_TRUE(highlighted_rows().empty());
-    EXPECT_EQ(text_attribute(), 0x01);
-    EXPECT_EQ(cursor_x(), 7);
-    EXPECT_EQ(cursor_y(), 3);
+    EXPECT_EQ(text_attribute(con), 0x01);
+    EXPECT_EQ(cursor_x(con), 7);
+    EXPECT_EQ(cursor_y(con), 3);
 
     // Frame: columns 42-75, rows 13-17; labels fill columns 43-74 of rows 14-16.
     EXPECT_EQ(char_at(42, 13), 0xDA);
@@ -139,8 +139,8 @@ TEST_F(MenuBoxTest, DrawsItsFrameAndExactlyOneHighlightWhileWaiting) {
 TEST_F(MenuBoxTest, ABoxIsRunAgainFromItsFirstEntry) {
     fill({"first", "second", "third"});
     host.type({down, down, esc, enter});
-    EXPECT_EQ(menu_box_run(box), 0);
-    EXPECT_EQ(menu_box_run(box), 1);
+    EXPECT_EQ(menu_box_run(con, box), 0);
+    EXPECT_EQ(menu_box_run(con, box), 1);
 }
 
 TEST_F(MenuBoxTest, InitialisingAgainGivesEveryEntryBackToTheHeap) {
@@ -149,7 +149,7 @@ TEST_F(MenuBoxTest, InitialisingAgainGivesEveryEntryBackToTheHeap) {
         fill({"a", "b", "c", "d", "e", "f", "g", "h"});
         ASSERT_EQ(m.heap.blocks(), 8u);
     }
-    menu_box_init(box, 43, 14, 140);
+    menu_box_init(con, box, 43, 14, 140);
     EXPECT_EQ(m.heap.blocks(), 0u);
     EXPECT_EQ(m.heap.free_bytes(), free_before);
     EXPECT_EQ(box.count, 0);
@@ -157,21 +157,21 @@ TEST_F(MenuBoxTest, InitialisingAgainGivesEveryEntryBackToTheHeap) {
 }
 
 TEST_F(MenuBoxTest, AnEntryTheHeapCannotHoldIsLeftOut) {
-    set_memory_policy_report();  // as the magazine does at start-up
+    set_memory_policy_report(con);  // as the magazine does at start-up
     fill({"first"});
     void* rest = m.heap.allocate(m.heap.free_bytes() - 8);
     ASSERT_NE(rest, nullptr);
-    menu_box_add(box, "second");
+    menu_box_add(con, box, "second");
     EXPECT_EQ(box.count, 1);
     EXPECT_EQ(box.first->next, box.first);
     m.heap.release(rest);
-    menu_box_add(box, "third");
+    menu_box_add(con, box, "third");
     EXPECT_EQ(box.count, 2);
     EXPECT_EQ(box.first->next->ordinal, 2);
 
-    menu_box_init(box, 43, 14, 140);
+    menu_box_init(con, box, 43, 14, 140);
     rest = m.heap.allocate(m.heap.free_bytes());
-    menu_box_add(box, "none");
-    EXPECT_EQ(menu_box_run(box), 0);  // nothing to choose from, no key read
+    menu_box_add(con, box, "none");
+    EXPECT_EQ(menu_box_run(con, box), 0);  // nothing to choose from, no key read
     m.heap.release(rest);
 }

@@ -26,15 +26,15 @@ protected:
 
 TEST_F(PresentationTest, FadeInRaisesEachComponentOneStepARetraceUntilItArrives) {
     const DacPalette target = m.dac.rgb;
-    blank_palette();
+    blank_palette(con, z.shell.palettes);
     EXPECT_EQ(m.dac.rgb, DacPalette{});  // black at once
-    EXPECT_EQ(z.saved_palette, target);
+    EXPECT_EQ(z.shell.palettes.saved, target);
 
     // A frame begins after each step but the last has reached the DAC.
     std::vector<DacPalette> steps;
     host.on_frame = [&](Machine& mm) { steps.push_back(mm.dac.rgb); };
     const std::uint64_t frame_before = m.frame();
-    fade_in();
+    fade_in(con, z.shell.palettes);
     steps.push_back(m.dac.rgb);
 
     ASSERT_EQ(steps.size(), 64u);
@@ -47,17 +47,17 @@ TEST_F(PresentationTest, FadeInRaisesEachComponentOneStepARetraceUntilItArrives)
 }
 
 TEST_F(PresentationTest, FadeInNeverLowersAComponent) {
-    blank_palette();
-    z.working_palette[0] = 50;  // above its target of 0
-    z.working_palette[5] = 9;   // already at its target of 5 + 4
-    z.saved_palette[5] = 9;
-    fade_in();
+    blank_palette(con, z.shell.palettes);
+    z.shell.palettes.working[0] = 50;  // above its target of 0
+    z.shell.palettes.working[5] = 9;   // already at its target of 5 + 4
+    z.shell.palettes.saved[5] = 9;
+    fade_in(con, z.shell.palettes);
     EXPECT_EQ(m.dac.rgb[0], 50);
     EXPECT_EQ(m.dac.rgb[5], 9);
 }
 
 TEST_F(PresentationTest, WithFadingOffTheBackgroundTouchesNoDacPort) {
-    set_text_attribute(0x1E);
+    set_text_attribute(con, 0x1E);
     // Leave the DAC's indices half way through an entry: any access would move them.
     m.dac.set_read_index(5);
     m.dac.read_data();
@@ -68,9 +68,9 @@ TEST_F(PresentationTest, WithFadingOffTheBackgroundTouchesNoDacPort) {
 
     for (std::uint16_t flag : {0, 2, 0xFFFF}) {
         SCOPED_TRACE(flag);
-        z.fading_flag = flag;
+        z.shell.fading_flag = flag;
         const std::uint64_t t = m.now_ns();
-        show_background(two_rows);
+        show_background(con, z.shell.palettes, z.shell.fading_flag, two_rows);
         EXPECT_EQ(m.now_ns(), t);  // no retrace was waited for
         EXPECT_EQ(m.dac.rgb, before.rgb);
         EXPECT_EQ(m.dac.changes, before.changes);
@@ -84,13 +84,13 @@ TEST_F(PresentationTest, WithFadingOffTheBackgroundTouchesNoDacPort) {
 TEST_F(PresentationTest, BackgroundCopiesThePictureOverACleanScreenAndHidesTheCursor) {
     for (std::uint16_t flag : {0, 1}) {
         SCOPED_TRACE(flag);
-        z.fading_flag = flag;
+        z.shell.fading_flag = flag;
         const DacPalette palette = m.dac.rgb;
-        move_cursor(5, 20);
-        write_text("left over");
-        set_text_attribute(0x17);
-        set_cursor_shape(6, 7);
-        show_background(two_rows);
+        move_cursor(con, 5, 20);
+        write_text(con, "left over");
+        set_text_attribute(con, 0x17);
+        set_cursor_shape(con, 6, 7);
+        show_background(con, z.shell.palettes, z.shell.fading_flag, two_rows);
 
         EXPECT_EQ(row_text(1), std::string(80, 'A'));
         EXPECT_EQ(row_text(2), std::string(80, 'B'));
@@ -105,12 +105,12 @@ TEST_F(PresentationTest, BackgroundCopiesThePictureOverACleanScreenAndHidesTheCu
 }
 
 TEST_F(PresentationTest, CursorShapes) {
-    block_cursor();
+    block_cursor(con);
     EXPECT_EQ(m.bios_video.cursor_start, 0);
     EXPECT_EQ(m.bios_video.cursor_end, 7);
-    show_cursor();
+    show_cursor(con);
     EXPECT_EQ(m.bios_video.cursor_start, 6);
     EXPECT_EQ(m.bios_video.cursor_end, 7);
-    hide_cursor();
+    hide_cursor(con);
     EXPECT_EQ(m.bios_video.cursor_start, 0x20);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A fresh machine for each test, on virtual time, attached as the machine
-// the console services use.
+// A fresh machine for each test, on virtual time, and the console a program
+// would be handed on it.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -10,11 +10,7 @@
 
 class MachineTest : public ::testing::Test {
 protected:
-    MachineTest() {
-        attach_machine(&m);
-        console_init();
-    }
-    ~MachineTest() override { attach_machine(nullptr); }
+    MachineTest() { console_init(con); }
 
     // Puts keys in the BIOS buffer: character codes, or 0x100*scan for extended keys.
     void type(std::initializer_list<int> keys) {
@@ -41,4 +37,5 @@ protected:
     }
 
     Machine m;
+    Console con{m};
 };

@@ -14,14 +14,14 @@ using Settings = ZineTest;
 TEST_F(Settings, ReadRaisesTheRunCountAndWriteStoresFadingAndFont) {
     ScratchDir dir;
     ScratchDir::write("MQ-03.CFG", {9, 1, 4, 77});
-    read_settings();
-    EXPECT_EQ(z.run_count, 10);
-    EXPECT_EQ(z.fading_flag, 1);
-    EXPECT_EQ(z.current_font, 4);
+    read_settings(con, z);
+    EXPECT_EQ(z.shell.run_count, 10);
+    EXPECT_EQ(z.shell.fading_flag, 1);
+    EXPECT_EQ(z.reader.current_font, 4);
     EXPECT_EQ(ScratchDir::read("MQ-03.CFG"), (std::vector<std::uint8_t>{10, 1, 4, 77}));
-    z.fading_flag = 0x102;
-    z.current_font = 6;
-    write_settings();
+    z.shell.fading_flag = 0x102;
+    z.reader.current_font = 6;
+    write_settings(con, z);
     EXPECT_EQ(ScratchDir::read("MQ-03.CFG"), (std::vector<std::uint8_t>{10, 2, 6, 77}));
     EXPECT_EQ(m.files.open_count(), 0);
 }
@@ -32,7 +32,7 @@ TEST_F(Settings, EveryOperationIsTestedAtOnce) {
         ScratchDir::write("mq-03.cfg", {1, 1, 1});
         m.files.fail_next(op, 29);
         try {
-            read_settings();
+            read_settings(con, z);
             ADD_FAILURE() << "no runtime error for operation " << int(op);
         } catch (const RuntimeError& e) {
             EXPECT_EQ(e.code, 29);
@@ -42,7 +42,7 @@ TEST_F(Settings, EveryOperationIsTestedAtOnce) {
     ScratchDir::write("mq-03.cfg", {1, 1, 1});
     m.files.set_disk_free(0);
     try {
-        write_settings();
+        write_settings(con, z);
         ADD_FAILURE() << "no runtime error on a full disk";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.code, 101);

@@ -9,12 +9,12 @@
 #include "pc/machine.h"
 #include "zine/reader/ansi_renderer.h"
 #include "zine/reader/article_library.h"
-#include "zine/zine_state.h"
+#include "zine/reader/reader_state.h"
 
 namespace {
 
 struct Rendering {
-    std::array<std::uint8_t, text_memory_bytes> page;
+    std::array<std::uint8_t, screen::text_memory_bytes> page;
     int highest_row = 0;
     bool sequence_open = false;
 };
@@ -22,35 +22,30 @@ struct Rendering {
 // One load on a fresh machine and renderer, as after start-up.
 Rendering render(const std::string& dir, const ArticleRef& ref) {
     auto machine = std::make_unique<Machine>();
-    auto state = std::make_unique<ZineState>();
-    attach_machine(machine.get());
-    attach_zine_state(state.get());
-    console_init();
-    ansi_init();
+    Console con(*machine);
+    auto reader = std::make_unique<ReaderState>();
+    console_init(con);
+    ansi_init(reader->ansi, con);
     auto old_dir = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     Rendering r;
     try {
-        load_article(ref);
+        load_article(con, reader->ansi, ref);
     } catch (const RuntimeError& e) {
         std::filesystem::current_path(old_dir);
-        attach_zine_state(nullptr);
-        attach_machine(nullptr);
         throw std::runtime_error(runtime_error_line(e));
     }
     std::filesystem::current_path(old_dir);
     r.page = machine->text.bytes;
-    r.highest_row = state->ansi.highest_row;
-    r.sequence_open = state->ansi.state != AnsiParserState::normal;
-    attach_zine_state(nullptr);
-    attach_machine(nullptr);
+    r.highest_row = reader->ansi.highest_row;
+    r.sequence_open = reader->ansi.state != AnsiParserState::normal;
     return r;
 }
 
 int first_differing_row(const Rendering& a, const Rendering& b) {
-    for (int row = 1; row <= text_page_rows; ++row) {
-        std::size_t at = std::size_t(row - 1) * text_columns * 2;
-        if (!std::equal(a.page.begin() + at, a.page.begin() + at + text_columns * 2, b.page.begin() + at)) return row;
+    for (int row = 1; row <= screen::page_rows; ++row) {
+        std::size_t at = std::size_t(row - 1) * screen::row_bytes;
+        if (!std::equal(a.page.begin() + at, a.page.begin() + at + screen::row_bytes, b.page.begin() + at)) return row;
     }
     return 0;
 }

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "tools/fontconv/glyph_text.h"
+#include "zine/reader/font_bank_layout.h"
 
-constexpr int kFontCount = 6;
-constexpr int kGlyphHeight = 14;
-constexpr int kFontBytes = 256 * kGlyphHeight;  // 3584
-// After font 0 the fonts are spaced 144 bytes apart; the gap is never loaded.
-constexpr int kFontGap = 144;
-constexpr std::array<int, kFontCount> kFontOffsets = {0, 3584, 7312, 11040, 14768, 18496};
-constexpr int kFontBankSize = kFontOffsets[kFontCount - 1] + kFontBytes + kFontGap;  // 22224
+constexpr int kFontCount = font_bank_layout::font_count;
+constexpr int kGlyphHeight = font_bank_layout::glyph_height;
+constexpr int kFontBytes = font_bank_layout::font_bytes;
+inline constexpr const auto& kFontOffsets = font_bank_layout::offsets;
+constexpr int kFontBankSize = int(font_bank_layout::bank_bytes);
 
 using FontGlyphs = std::array<std::uint8_t, kFontBytes>;
 

@@ -9,60 +9,63 @@
 #include "console/dos_services.h"
 #include "console/memory.h"
 #include "soundkit/sound_kit.h"
-#include "zine/zine_state.h"
 
 namespace {
 // The four file operations the loader reads through.
-int file_open(const std::string& name) {
-    DosResult r = dos_open(name, DosOpenMode::read);
+int file_open(Console& con, const std::string& name) {
+    DosResult r = dos_open(con, name, DosOpenMode::read);
     return r.ok() ? int(r.value) : -1;
 }
-void file_close(int handle) { dos_close(handle); }
-bool file_seek(int handle, std::int32_t offset, DosSeek origin) { return dos_seek(handle, offset, origin).ok(); }
-std::uint32_t file_read(int handle, void* buffer, std::uint32_t count) {
-    DosResult r = dos_read(handle, buffer, count);
+void file_close(Console& con, int handle) { dos_close(con, handle); }
+bool file_seek(Console& con, int handle, std::int32_t offset, DosSeek origin) {
+    return dos_seek(con, handle, offset, origin).ok();
+}
+std::uint32_t file_read(Console& con, int handle, void* buffer, std::uint32_t count) {
+    DosResult r = dos_read(con, handle, buffer, count);
     return r.ok() ? r.value : 0;
 }
 
 // Moves forward by an unsigned 32-bit distance in steps the seek can take.
-bool file_skip(int handle, std::uint32_t distance) {
+bool file_skip(Console& con, int handle, std::uint32_t distance) {
     while (distance > 0) {
         std::uint32_t step = std::min<std::uint32_t>(distance, 0x7FFFFFFF);
-        if (!file_seek(handle, std::int32_t(step), DosSeek::current)) return false;
+        if (!file_seek(con, handle, std::int32_t(step), DosSeek::current)) return false;
         distance -= step;
     }
     return true;
 }
 
-bool read_all(int handle, void* buffer, std::uint32_t count) { return file_read(handle, buffer, count) == count; }
+bool read_all(Console& con, int handle, void* buffer, std::uint32_t count) {
+    return file_read(con, handle, buffer, count) == count;
+}
 
-std::nullptr_t fail(std::uint16_t code) {
-    zine().last_load_error = code;
+std::nullptr_t fail(MusicState& music, std::uint16_t code) {
+    music.last_load_error = code;
     return nullptr;
 }
 
 // Reads the chunks that follow the form type; answers 0 or an error code.
-std::uint16_t read_chunks(int handle, MusicModule& module, std::uint32_t remaining) {
+std::uint16_t read_chunks(Console& con, MusicState& music, int handle, MusicModule& module, std::uint32_t remaining) {
     int instruments = 0, patterns = 0;
     while (remaining != 0) {
         std::uint8_t head[8];
-        if (!read_all(handle, head, 8)) return load_error::damaged;
+        if (!read_all(con, handle, head, 8)) return load_error::damaged;
         const std::uint32_t size = read_u32(head + 4);
         remaining -= size + 8;
         if (std::memcmp(head, "SONG", 4) == 0) {
             // The record holds 192 bytes of song header and no more.
-            if (size > song_header_bytes || !read_all(handle, module.song, size)) return load_error::damaged;
+            if (size > song_header_bytes || !read_all(con, handle, module.song, size)) return load_error::damaged;
         } else if (std::memcmp(head, "INST", 4) == 0) {
             if (instruments == max_instruments) return load_error::damaged;
-            InstrumentHeader* h = read_instrument(handle);
-            if (!h) return zine().last_load_error;
+            InstrumentHeader* h = read_instrument(con, music, handle);
+            if (!h) return music.last_load_error;
             module.instruments[instruments++] = h;
         } else if (std::memcmp(head, "PATT", 4) == 0) {
             if (patterns == max_patterns) return load_error::damaged;
-            PatternBlock* p = read_pattern(handle);
-            if (!p) return zine().last_load_error;
+            PatternBlock* p = read_pattern(con, music, handle);
+            if (!p) return music.last_load_error;
             module.patterns[patterns++] = p;
-        } else if (!file_skip(handle, size)) {
+        } else if (!file_skip(con, handle, size)) {
             return load_error::damaged;
         }
     }
@@ -70,87 +73,88 @@ std::uint16_t read_chunks(int handle, MusicModule& module, std::uint32_t remaini
 }
 }  // namespace
 
-MusicModule* load_module(const std::string& name, std::uint32_t offset) {
-    void* memory = dos_alloc_record(module_record_bytes, sizeof(MusicModule));
-    if (!memory) return fail(load_error::no_memory);
+MusicModule* load_module(Console& con, MusicState& music, const std::string& name, std::uint32_t offset) {
+    void* memory = dos_alloc_record(con, module_record_bytes, sizeof(MusicModule));
+    if (!memory) return fail(music, load_error::no_memory);
     MusicModule* module = new (memory) MusicModule{};
 
-    int handle = file_open(name);
+    int handle = file_open(con, name);
     if (handle < 0) {
-        free_module(module);
-        return fail(load_error::not_found);
+        free_module(con, music.kit, module);
+        return fail(music, load_error::not_found);
     }
 
     std::uint16_t code = 0;
     std::uint8_t head[12];
-    if (offset > 0x7FFFFFFF || !file_seek(handle, std::int32_t(offset), DosSeek::set) || !read_all(handle, head, 12))
+    if (offset > 0x7FFFFFFF || !file_seek(con, handle, std::int32_t(offset), DosSeek::set) ||
+        !read_all(con, handle, head, 12))
         code = load_error::damaged;
     else if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "DSMF", 4) != 0)
         code = load_error::bad_format;
     else
-        code = read_chunks(handle, *module, read_u32(head + 4) - 4);
+        code = read_chunks(con, music, handle, *module, read_u32(head + 4) - 4);
 
-    file_close(handle);
+    file_close(con, handle);
     if (code != 0) {
-        free_module(module);
-        return fail(code);
+        free_module(con, music.kit, module);
+        return fail(music, code);
     }
     return module;
 }
 
-InstrumentHeader* read_instrument(int handle) {
-    void* memory = dos_alloc_record(instrument_record_bytes, sizeof(InstrumentHeader));
-    if (!memory) return fail(load_error::no_memory);
+InstrumentHeader* read_instrument(Console& con, MusicState& music, int handle) {
+    void* memory = dos_alloc_record(con, instrument_record_bytes, sizeof(InstrumentHeader));
+    if (!memory) return fail(music, load_error::no_memory);
     InstrumentHeader* h = new (memory) InstrumentHeader{};
     auto give_up = [&](std::uint16_t code) {
-        if (h->samples) dos_free(h->samples);
-        dos_free(h);
-        return fail(code);
+        if (h->samples) dos_free(con, h->samples);
+        dos_free(con, h);
+        return fail(music, code);
     };
 
-    if (!read_all(handle, h->bytes, instrument_header_bytes)) return give_up(load_error::damaged);
+    if (!read_all(con, handle, h->bytes, instrument_header_bytes)) return give_up(load_error::damaged);
     const std::uint32_t length = h->length();
     if (length == 0) return h;
     if (length >= 65536) return give_up(load_error::damaged);
-    h->samples = static_cast<std::uint8_t*>(dos_alloc(length));
+    h->samples = static_cast<std::uint8_t*>(dos_alloc(con, length));
     if (!h->samples) return give_up(load_error::no_memory);
-    if (!read_all(handle, h->samples, length)) return give_up(load_error::damaged);
-    if (!kit_upload_sample(h)) return give_up(load_error::no_card_memory);
-    if (kit_sample_storage() == 2) {
-        dos_free(h->samples);
+    if (!read_all(con, handle, h->samples, length)) return give_up(load_error::damaged);
+    if (!kit_upload_sample(music.kit, h)) return give_up(load_error::no_card_memory);
+    if (kit_sample_storage(music.kit) == 2) {
+        dos_free(con, h->samples);
         h->samples = nullptr;
     }
     return h;
 }
 
-PatternBlock* read_pattern(int handle) {
+PatternBlock* read_pattern(Console& con, MusicState& music, int handle) {
     std::uint8_t word[2];
-    if (!read_all(handle, word, 2)) return fail(load_error::damaged);
+    if (!read_all(con, handle, word, 2)) return fail(music, load_error::damaged);
     const std::uint16_t length = read_u16(word);
-    if (length < 2) return fail(load_error::damaged);
-    auto* block = static_cast<PatternBlock*>(dos_alloc(length));
-    if (!block) return fail(load_error::no_memory);
+    if (length < 2) return fail(music, load_error::damaged);
+    auto* block = static_cast<PatternBlock*>(dos_alloc(con, length));
+    if (!block) return fail(music, load_error::no_memory);
     std::memcpy(block, word, 2);
-    if (!read_all(handle, block + 2, length - 2u)) {
-        dos_free(block);
-        return fail(load_error::damaged);
+    if (!read_all(con, handle, block + 2, length - 2u)) {
+        dos_free(con, block);
+        return fail(music, load_error::damaged);
     }
     return block;
 }
 
-void free_instrument(InstrumentHeader* h) {
+void free_instrument(Console& con, KitDriver& kit, InstrumentHeader* h) {
     if (!h) return;
     if (h->has_data()) {
-        kit_free_sample(h);
-        if (kit_sample_storage() != 2 && h->samples) dos_free(h->samples);
+        kit_free_sample(kit, h);
+        if (kit_sample_storage(kit) != 2 && h->samples) dos_free(con, h->samples);
     }
-    dos_free(h);
+    dos_free(con, h);
 }
 
-void free_module(MusicModule* module) {
+void free_module(Console& con, KitDriver& kit, MusicModule* module) {
     if (!module) return;
-    for (InstrumentHeader* h : module->instruments) free_instrument(h);
+    for (InstrumentHeader* h : module->instruments) free_instrument(con, kit, h);
     for (PatternBlock* p : module->patterns)
-        if (p) dos_free(p);
-    dos_free(module);
+        if (p) dos_free(con, p);
+    dos_free(con, module);
 }

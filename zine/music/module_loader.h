@@ -1,7 +1,7 @@
 #pragma once
 // Reads a RIFF "DSMF" music module into a MusicModule, handing each sample to
 // the sound kit as it goes, and releases modules again. A failed load answers
-// nullptr and leaves its reason in the magazine state's last_load_error:
+// nullptr and leaves its reason in the music's last_load_error:
 //   1 a memory request failed        2 the kit refused a sample (card memory)
 //   3 the file cannot be opened      4 not a RIFF "DSMF" file
 //   5 the file is short or inconsistent
@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "console/console.h"
 #include "soundkit/music_module.h"
+#include "zine/music/music_state.h"
 
 namespace load_error {
 constexpr std::uint16_t no_memory = 1;
@@ -19,10 +21,11 @@ constexpr std::uint16_t bad_format = 4;
 constexpr std::uint16_t damaged = 5;
 }  // namespace load_error
 
-[[nodiscard]] MusicModule* load_module(const std::string& name, std::uint32_t offset);
-void free_module(MusicModule* module);
+// Samples go to the music's sound kit as they are read.
+[[nodiscard]] MusicModule* load_module(Console& con, MusicState& music, const std::string& name, std::uint32_t offset);
+void free_module(Console& con, KitDriver& kit, MusicModule* module);
 
 // The pieces, each reading at the open file's position.
-[[nodiscard]] InstrumentHeader* read_instrument(int handle);
-[[nodiscard]] PatternBlock* read_pattern(int handle);
-void free_instrument(InstrumentHeader* instrument);
+[[nodiscard]] InstrumentHeader* read_instrument(Console& con, MusicState& music, int handle);
+[[nodiscard]] PatternBlock* read_pattern(Console& con, MusicState& music, int handle);
+void free_instrument(Console& con, KitDriver& kit, InstrumentHeader* instrument);

@@ -10,7 +10,6 @@
 #include "zine/music/module_loader.h"
 #include "zine/music/sound_config.h"
 #include "zine/music/timer_service.h"
-#include "zine/zine_state.h"
 
 namespace {
 
@@ -33,62 +32,62 @@ const char* load_error_message(std::uint16_t code) {
 bool pauses_before_start(const std::string& file) { return file == "mq-03.003" || file == "mq-03.005"; }
 }  // namespace
 
-void music_start() {
-    ZineState& z = zine();
+void music_start(Console& con, MusicState& m) {
     // A start after a shutdown does not keep the earlier tune's memory.
-    free_module(z.module);
-    z.module = nullptr;
+    free_module(con, m.kit, m.module);
+    m.module = nullptr;
     SoundCardConfig config;
-    if (!read_sound_config(config)) {
-        write_line("Please run SETUP.EXE to configure.");
+    if (!read_sound_config(con, config)) {
+        write_line(con, "Please run SETUP.EXE to configure.");
         return;
     }
-    if (!kit_init(config)) {
-        write_line("Error Initializing the Sound System.");
+    if (!kit_init(m.kit, con, config)) {
+        write_line(con, "Error Initializing the Sound System.");
         return;
     }
-    z.module = load_module(z.current_tune_file, 0);
-    if (!z.module) {
-        write_line(load_error_message(z.last_load_error));
-        kit_done();
+    m.module = load_module(con, m, m.current_tune_file, 0);
+    if (!m.module) {
+        write_line(con, load_error_message(m.last_load_error));
+        kit_done(m.kit);
         return;
     }
-    kit_open_voices(z.module->channel_count(), z.module->amplification());
+    kit_open_voices(m.kit, m.module->channel_count(), m.module->amplification());
     // A module the player refuses plays as silence; the timer goes in all the same.
-    (void)kit_play_module(z.module);
-    timer_install();
-    timer_set_rate(70);
-    timer_set_callback(kit_poll);
+    (void)kit_play_module(m.kit, m.module);
+    timer_install(con, m.timer);
+    timer_set_rate(m.timer, 70);
+    timer_set_callback(m.timer, &m.poll_kit);
 }
 
-void music_select_tune(const std::string& file, const std::string& title) {
-    ZineState& z = zine();
-    kit_stop_module();
-    free_module(z.module);
-    z.module = nullptr;
-    timer_remove();
-    restore_dos_clock();
-    kit_done();
-    z.current_tune_file = file;
-    z.current_tune_title = title;
-    if (pauses_before_start(file)) delay_ms(6);
-    music_start();
+void music_select_tune(Console& con, MusicState& m, const std::string& file, const std::string& title) {
+    kit_stop_module(m.kit);
+    free_module(con, m.kit, m.module);
+    m.module = nullptr;
+    timer_remove(m.timer);
+    restore_dos_clock(con);
+    kit_done(m.kit);
+    m.current_tune_file = file;
+    m.current_tune_title = title;
+    if (pauses_before_start(file)) delay_ms(con, 6);
+    music_start(con, m);
 }
 
-void music_silence() {
-    zine().current_tune_title = "Silence (z) sshh";
-    kit_stop_module();
+void music_silence(MusicState& m) {
+    m.current_tune_title = "Silence (z) sshh";
+    kit_stop_module(m.kit);
 }
 
-void music_set_volume(int volume) { kit_set_music_volume(std::uint8_t(volume)); }
+void music_set_volume(MusicState& m, int volume) { kit_set_music_volume(m.kit, std::uint8_t(volume)); }
 
-void music_shutdown() {
-    kit_stop_module();
-    timer_remove();
-    restore_dos_clock();
-    kit_done();
+void music_shutdown(Console& con, MusicState& m) {
+    kit_stop_module(m.kit);
+    timer_remove(m.timer);
+    restore_dos_clock(con);
+    kit_done(m.kit);
 }
 
-void music_safe_stop() {
-    if (timer_installed()) music_shutdown();
+void music_safe_stop(void* music) {
+    MusicState& m = *static_cast<MusicState*>(music);
+    // Installed, the timer service knows the console it runs on.
+    if (timer_installed(m.timer)) music_shutdown(*m.timer.console, m);
 }

@@ -6,24 +6,34 @@
 #include <atomic>
 #include <cstdint>
 
+#include "console/console.h"
 #include "console/dos_services.h"
 
-using TimerCallback = void (*)();
+// The routine called on every tick, with its data. The service holds a
+// pointer to one, so a new callback replaces the old in one store; the
+// record itself must outlive its use.
+struct TimerCallback {
+    void (*routine)(void* user);
+    void* user;
+};
 
-// The service's own state, kept in the magazine's state object.
+// The service's own state, kept in the music's state. While installed it
+// remembers the console it was installed on: the tick handler runs at
+// interrupt time with nothing else to go by.
 struct TimerService {
-    InterruptHandler previous_handler = nullptr;
-    std::atomic<TimerCallback> callback{nullptr};  // replaced in one store
+    InterruptHandler previous_handler;
+    std::atomic<const TimerCallback*> callback{nullptr};  // replaced in one store
     std::uint16_t busy = 0;
     std::uint16_t installed = 0;
     std::uint16_t step = 0;
     std::uint16_t accumulator = 0;
+    Console* console = nullptr;
 };
 
-void timer_install();
-void timer_set_rate(std::uint16_t hz);  // 19 Hz or more
-void timer_set_callback(TimerCallback routine);
-void timer_remove();
-void restore_dos_clock();
+void timer_install(Console& con, TimerService& t);
+void timer_set_rate(TimerService& t, std::uint16_t hz);  // 19 Hz or more
+void timer_set_callback(TimerService& t, const TimerCallback* callback);
+void timer_remove(TimerService& t);
+void restore_dos_clock(Console& con);
 
-bool timer_installed();
+bool timer_installed(const TimerService& t);

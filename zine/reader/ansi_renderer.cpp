@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
-#include "console/console.h"
-#include "zine/zine_state.h"
-
 namespace {
 
 constexpr std::uint8_t esc = 27;
 constexpr std::uint8_t background_bits = 0x70;
 constexpr std::size_t max_parameters = 255;
-constexpr int screen_rows = 25;
+constexpr int screen_rows = screen::rows;
 
 // ANSI numbers colours red-green-blue, the adapter blue-green-red.
 constexpr std::uint8_t adapter_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -23,28 +20,32 @@ void put_cell(const AnsiRenderer& a, int column, int row, std::uint8_t ch, std::
     cell[1] = attribute;
 }
 
-void clear_background() { set_text_attribute(std::uint8_t(text_attribute() & ~background_bits)); }
+std::uint8_t attribute(const AnsiRenderer& a) { return text_attribute(*a.console); }
+
+void clear_background(AnsiRenderer& a) {
+    set_text_attribute(*a.console, std::uint8_t(attribute(a) & ~background_bits));
+}
 
 // Bytes of the normal state other than ESC and tab.
 void draw_byte(AnsiRenderer& a, std::uint8_t b) {
     switch (b) {
         case 7:
-            speaker_tone(2000);
-            delay_ms(75);
-            speaker_off();
+            speaker_tone(*a.console, 2000);
+            delay_ms(*a.console, 75);
+            speaker_off(*a.console);
             break;
         case 8:
             if (a.column > 1) {
                 --a.column;
-                put_cell(a, a.column, a.row, ' ', text_attribute());
+                put_cell(a, a.column, a.row, ' ', attribute(a));
             } else if (a.row > 1) {
                 a.column = ansi_page_columns;
                 --a.row;
-                put_cell(a, a.column, a.row, ' ', text_attribute());
+                put_cell(a, a.column, a.row, ' ', attribute(a));
             }
             break;
         case 10:
-            clear_background();
+            clear_background(a);
             ++a.row;
             break;
         case 11:
@@ -52,16 +53,16 @@ void draw_byte(AnsiRenderer& a, std::uint8_t b) {
             a.row = 1;
             break;
         case 12:
-            clear_background();
+            clear_background(a);
             a.column = 1;
             a.row = 1;
             break;
         case 13:
-            clear_background();
+            clear_background(a);
             a.column = 1;
             break;
         default:
-            put_cell(a, a.column, a.row, b, text_attribute());
+            put_cell(a, a.column, a.row, b, attribute(a));
             if (++a.column == ansi_page_columns + 1) {
                 a.column = 1;
                 ++a.row;
@@ -79,10 +80,10 @@ int move_count(std::string_view& rest) {
 
 void select_graphic_rendition(const AnsiRenderer& a) {
     std::string_view rest = a.parameters;
-    std::uint8_t attribute = text_attribute();
-    if (rest.empty()) attribute = sgr_attribute(attribute, 0);
-    while (!rest.empty()) attribute = sgr_attribute(attribute, next_parameter(rest));
-    set_text_attribute(attribute);
+    std::uint8_t changed = attribute(a);
+    if (rest.empty()) changed = sgr_attribute(changed, 0);
+    while (!rest.empty()) changed = sgr_attribute(changed, next_parameter(rest));
+    set_text_attribute(*a.console, changed);
 }
 
 // Moves are worked out in int, so no parameter or sum can wrap round; the
@@ -110,12 +111,12 @@ void run_sequence(AnsiRenderer& a, std::uint8_t b) {
             break;
         }
         case 'J':
-            clear_screen();
+            clear_screen(*a.console);
             a.column = 1;
             a.row = 1;
             break;
         case 'K':
-            for (int c = a.column; c <= ansi_page_columns; ++c) put_cell(a, c, a.row, ' ', text_attribute());
+            for (int c = a.column; c <= ansi_page_columns; ++c) put_cell(a, c, a.row, ' ', attribute(a));
             break;
         case 'm':
             select_graphic_rendition(a);
@@ -125,7 +126,7 @@ void run_sequence(AnsiRenderer& a, std::uint8_t b) {
             a.saved_row = std::uint8_t(a.row);
             break;
         case 'u':
-            ansi_move_to(a.saved_column, a.saved_row);
+            ansi_move_to(a, a.saved_column, a.saved_row);
             break;
         default:
             break;
@@ -136,20 +137,30 @@ void run_sequence(AnsiRenderer& a, std::uint8_t b) {
 
 }  // namespace
 
-void ansi_init() {
-    AnsiRenderer& a = zine().ansi;
-    a.text_memory = text_screen();
+void ansi_init(AnsiRenderer& a, Console& con) {
+    a.console = &con;
+    a.text_memory = text_screen(con);
     a.parameters.reserve(max_parameters);
 }
 
-void ansi_move_to(std::uint8_t column, std::uint8_t row) {
-    AnsiRenderer& a = zine().ansi;
+void ansi_move_to(AnsiRenderer& a, std::uint8_t column, std::uint8_t row) {
     a.column = column;
     a.row = row;
 }
 
-void ansi_write_char(std::uint8_t b) {
-    AnsiRenderer& a = zine().ansi;
+void ansi_reset_highest_row(AnsiRenderer& a) { a.highest_row = 0; }
+
+void ansi_line_end(AnsiRenderer& a) {
+    ++a.row;
+    a.column = 1;
+}
+
+void ansi_reset_parser(AnsiRenderer& a) {
+    a.state = AnsiParserState::normal;
+    a.parameters.clear();
+}
+
+void ansi_write_char(AnsiRenderer& a, std::uint8_t b) {
     switch (a.state) {
         case AnsiParserState::normal:
             if (b == esc)
@@ -177,8 +188,8 @@ void ansi_write_char(std::uint8_t b) {
     }
 }
 
-void ansi_write(std::string_view s) {
-    for (char c : s) ansi_write_char(std::uint8_t(c));
+void ansi_write(AnsiRenderer& a, std::string_view s) {
+    for (char c : s) ansi_write_char(a, std::uint8_t(c));
 }
 
 std::uint8_t sgr_attribute(std::uint8_t a, std::uint32_t p) {

@@ -4,7 +4,8 @@
 // page, not of the screen), understands the colour and cursor sequences that
 // articles use, and writes cells without going through the console's text
 // output, so an article can be far taller than the screen. The colour it
-// draws in is the console's current attribute.
+// draws in is the current attribute of the console it is bound to: an
+// article's colours stay on the console after it, as the menus expect.
 //
 // The cursor follows its rules in 16-bit arithmetic even where they lead off
 // the page (a tab from column 80, a restore before any save, text past row
@@ -14,9 +15,13 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
+#include "pc/screen_geometry.h"
+
 enum class AnsiParserState : std::uint8_t { normal, escape, sequence };
 
 struct AnsiRenderer {
+    Console* console = nullptr;  // whose text memory and current attribute it draws with
     std::uint16_t column = 0;
     std::uint16_t row = 0;
     // The highest row that a drawn byte (not an escape sequence) has reached.
@@ -27,19 +32,27 @@ struct AnsiRenderer {
     std::uint8_t saved_column = 0;
     std::uint8_t saved_row = 0;
 };
-// The program has one renderer, in the magazine's state; the article library
-// moves its cursor at line ends and reads and resets highest_row.
+// The program has one renderer, in the reader's state.
 
-constexpr int ansi_page_rows = 204;
-constexpr int ansi_page_columns = 80;
+constexpr int ansi_page_rows = screen::page_rows;
+constexpr int ansi_page_columns = screen::columns;
 
-// Binds the renderer to the colour text memory.
-void ansi_init();
+// Binds the renderer to the console's colour text memory and attribute.
+void ansi_init(AnsiRenderer& a, Console& con);
 // Sets the cursor without any check.
-void ansi_move_to(std::uint8_t column, std::uint8_t row);
+void ansi_move_to(AnsiRenderer& a, std::uint8_t column, std::uint8_t row);
 // Runs one byte through the escape parser.
-void ansi_write_char(std::uint8_t b);
-void ansi_write(std::string_view s);
+void ansi_write_char(AnsiRenderer& a, std::uint8_t b);
+void ansi_write(AnsiRenderer& a, std::string_view s);
+
+// What the article library asks of the renderer around an article: a fresh
+// count of rows reached, a line end of the library (the next row, column 1,
+// with no byte through the byte handler: the background colour stays and
+// highest_row waits for a byte drawn on the new row), and, before a note of
+// its own, a parser out of any sequence an earlier article left open.
+void ansi_reset_highest_row(AnsiRenderer& a);
+void ansi_line_end(AnsiRenderer& a);
+void ansi_reset_parser(AnsiRenderer& a);
 
 // The attribute that one select-graphic-rendition parameter makes of `attribute`.
 std::uint8_t sgr_attribute(std::uint8_t attribute, std::uint32_t parameter);

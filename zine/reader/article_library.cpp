@@ -7,7 +7,6 @@
 #include "console/checked_file.h"
 #include "console/console.h"
 #include "zine/reader/ansi_renderer.h"
-#include "zine/zine_state.h"
 
 namespace {
 
@@ -20,6 +19,8 @@ constexpr std::size_t max_token = 255;
 // The library read through a buffer. A byte 26 ends the file for the reader:
 // nothing after it is ever handed out.
 struct LibraryReader {
+    explicit LibraryReader(Console& c) : con(c) {}
+    Console& con;
     CheckedFile file;
     std::array<std::uint8_t, 4096> buffer;
     std::uint32_t position = 0;
@@ -38,8 +39,8 @@ struct LibraryReader {
     bool refill() {
         if (exhausted) return false;
         // A library may be huge; searching it to the end must still answer a stop.
-        check_stop_request();
-        length = checked_read(file, buffer.data(), std::uint32_t(buffer.size()));
+        check_stop_request(con);
+        length = checked_read(con, file, buffer.data(), std::uint32_t(buffer.size()));
         position = 0;
         if (length < buffer.size()) exhausted = true;
         if (const void* mark = std::memchr(buffer.data(), end_of_file_mark, length)) {
@@ -91,44 +92,39 @@ std::string_view read_token(LibraryReader& in, std::array<char, max_token>& toke
     return {token.data(), length};
 }
 
-void draw_tokens(LibraryReader& in, std::int16_t line_count) {
+void draw_tokens(LibraryReader& in, AnsiRenderer& ansi, std::int16_t line_count) {
     std::array<char, max_token> token;
-    while (in.peek() != no_byte && int(zine().ansi.highest_row) < int(line_count)) {
-        ansi_write(read_token(in, token));
-        // The line end moves the cursor itself, without the renderer's CR and
-        // LF: the background colour stays and highest_row waits for a byte
-        // drawn on the new row.
-        if (skip_line_end(in)) {
-            ++zine().ansi.row;
-            zine().ansi.column = 1;
-        }
+    while (in.peek() != no_byte && int(ansi.highest_row) < int(line_count)) {
+        ansi_write(ansi, read_token(in, token));
+        // The line end moves the cursor itself, without the renderer's CR
+        // and LF.
+        if (skip_line_end(in)) ansi_line_end(ansi);
     }
 }
 
-void show_missing_note(const ArticleRef& ref) {
+void show_missing_note(AnsiRenderer& ansi, const ArticleRef& ref) {
     // A sequence left open by an earlier article must not swallow the note.
-    zine().ansi.state = AnsiParserState::normal;
-    zine().ansi.parameters.clear();
-    ansi_write("This article (");
-    ansi_write(ref.marker);
-    ansi_write(") is missing from ");
-    ansi_write(article_library_file_name);
-    ansi_write(".");
+    ansi_reset_parser(ansi);
+    ansi_write(ansi, "This article (");
+    ansi_write(ansi, ref.marker);
+    ansi_write(ansi, ") is missing from ");
+    ansi_write(ansi, article_library_file_name);
+    ansi_write(ansi, ".");
 }
 
 }  // namespace
 
-void load_article(const ArticleRef& ref) {
-    LibraryReader in;
-    in.file = checked_open(article_library_file_name, DosOpenMode::read);
+void load_article(Console& con, AnsiRenderer& ansi, const ArticleRef& ref) {
+    LibraryReader in(con);
+    in.file = checked_open(con, article_library_file_name, DosOpenMode::read);
     bool found = find_marker(in, ref.marker);
-    set_text_colour(7);
-    set_text_background(0);
-    zine().ansi.highest_row = 0;
-    ansi_move_to(1, 1);
+    set_text_colour(con, 7);
+    set_text_background(con, 0);
+    ansi_reset_highest_row(ansi);
+    ansi_move_to(ansi, 1, 1);
     if (found)
-        draw_tokens(in, ref.line_count);
+        draw_tokens(in, ansi, ref.line_count);
     else
-        show_missing_note(ref);
-    checked_close(in.file);
+        show_missing_note(ansi, ref);
+    checked_close(con, in.file);
 }

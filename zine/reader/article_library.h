@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "console/console.h"
+#include "zine/reader/ansi_renderer.h"
+
 struct ArticleRef {
     std::string marker;  // the whole marker line, code page 437 bytes, e.g. "\xFE" "FOREWORD" "\xFE"
     std::int16_t line_count;
@@ -16,4 +19,4 @@ constexpr const char* article_library_file_name = "mq-03.004";
 // Draws the article into the text page; leaves the renderer's highest_row at
 // the number of rows it spans. A marker that the library lacks gives a
 // one-line note instead.
-void load_article(const ArticleRef& ref);
+void load_article(Console& con, AnsiRenderer& ansi, const ArticleRef& ref);

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-#include "console/console.h"
+#include "pc/screen_geometry.h"
 #include "zine/reader/ansi_renderer.h"
 #include "zine/reader/font_bank.h"
-#include "zine/zine_state.h"
 
 namespace {
 
-constexpr int screen_rows = 25;
-constexpr int row_height = 16;  // pixel lines
+constexpr int screen_rows = screen::rows;
+constexpr int row_height = screen::scan_lines_per_row;  // pixel lines
 constexpr int friction_frames = 3;
 constexpr std::int32_t page_up_slow_zone = 160;
 
@@ -40,14 +39,14 @@ void apply_keys(ScrollState& s, int last_key, int extended, std::uint16_t highes
     }
 }
 
-void scroll_loop(int last_key, std::uint16_t highest_row) {
+void scroll_loop(Console& con, int last_key, std::uint16_t highest_row) {
     ScrollState s;
     for (;;) {
-        set_display_start(std::uint16_t(s.position));
+        set_display_start(con, std::uint16_t(s.position));
         int extended = 0;
-        if (key_pressed()) {
-            last_key = read_key();
-            if (last_key == 0) extended = read_key();
+        if (key_pressed(con)) {
+            last_key = read_key(con);
+            if (last_key == 0) extended = read_key(con);
         }
         scroll_frame(s, last_key, extended, highest_row);
         if (last_key == key::esc) break;
@@ -81,22 +80,22 @@ void scroll_frame(ScrollState& s, int last_key, int extended, std::uint16_t high
     }
 }
 
-void view_article(const ArticleRef& ref) {
-    clear_screen();
-    load_article(ref);
-    int last_key = key_pressed() ? read_key() : 0;
-    if (zine().ansi.highest_row > screen_rows) {
-        scroll_loop(last_key, zine().ansi.highest_row);
+void view_article(Console& con, ReaderState& reader, const ArticleRef& ref) {
+    clear_screen(con);
+    load_article(con, reader.ansi, ref);
+    int last_key = key_pressed(con) ? read_key(con) : 0;
+    if (reader.ansi.highest_row > screen_rows) {
+        scroll_loop(con, last_key, reader.ansi.highest_row);
     } else {
-        while (read_key() != key::esc) {
+        while (read_key(con) != key::esc) {
         }
     }
-    if (key_pressed()) read_key();
-    set_display_start(0);
-    restore_text_mode();
+    if (key_pressed(con)) read_key(con);
+    set_display_start(con, 0);
+    restore_text_mode(con, reader);
 }
 
-void restore_text_mode() {
-    set_video_mode(3);
-    load_font();
+void restore_text_mode(Console& con, const ReaderState& reader) {
+    set_video_mode(con, 3);
+    load_font(con, reader);
 }

@@ -4,12 +4,14 @@
 // push, friction slows every third frame and both ends of the article bounce.
 #include <cstdint>
 
+#include "console/console.h"
 #include "zine/reader/article_library.h"
+#include "zine/reader/reader_state.h"
 
 // Shows one article until Esc, then puts the text mode and font back.
-void view_article(const ArticleRef& ref);
+void view_article(Console& con, ReaderState& reader, const ArticleRef& ref);
 // Video mode 3 and the current font again.
-void restore_text_mode();
+void restore_text_mode(Console& con, const ReaderState& reader);
 
 // The motion of one viewing. The velocity is a signed 8-bit quantity and
 // saturates at -128 and 127 when PgUp or PgDn push it further.

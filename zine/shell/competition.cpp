@@ -6,7 +6,6 @@
 #include "issue/pictures/screen_images.h"
 #include "zine/shell/line_editor.h"
 #include "zine/shell/presentation.h"
-#include "zine/zine_state.h"
 
 namespace {
 struct Question {
@@ -32,48 +31,46 @@ constexpr std::uint8_t after_field_attribute = 0x03;   // cyan, also the even qu
 constexpr char prize_code_head[] = "OWL";
 constexpr char prize_code_tail[] = "MOON";
 
-void write_prize_code_head() { write_text(prize_code_head); }
-void write_prize_code_tail() { write_text(prize_code_tail); }
+void write_prize_code_head(Console& con) { write_text(con, prize_code_head); }
+void write_prize_code_tail(Console& con) { write_text(con, prize_code_tail); }
 }  // namespace
 
-void run_competition() {
-    ZineState& z = zine();
-    clear_screen();
-    copy_screen_image(competition_background);
-    set_text_colour(2);
-    move_cursor(38, 8);
-    write_text("Type in lowercase only.");
+void run_competition(Console& con, Competition& c, bool& insert_mode) {
+    clear_screen(con);
+    copy_screen_image(con, competition_background);
+    set_text_colour(con, 2);
+    move_cursor(con, 38, 8);
+    write_text(con, "Type in lowercase only.");
 
     for (int i = 0; i < 5; ++i) {
         const Question& q = questions[i];
-        move_cursor(3, q.row);
-        if (i % 2 == 0) set_text_attribute(odd_question_attribute);
-        write_text(q.text);
-        set_text_attribute(field_attribute);
-        edit_line(z.answers[std::size_t(i)], std::uint8_t(q.expected.size()));
-        set_text_attribute(after_field_attribute);
+        move_cursor(con, 3, q.row);
+        if (i % 2 == 0) set_text_attribute(con, odd_question_attribute);
+        write_text(con, q.text);
+        set_text_attribute(con, field_attribute);
+        edit_line(con, insert_mode, c.answers[std::size_t(i)], std::uint8_t(q.expected.size()));
+        set_text_attribute(con, after_field_attribute);
     }
 
-    z.correct_answers = 0;
+    c.correct_answers = 0;
     for (int i = 0; i < 5; ++i)
-        if (z.answers[std::size_t(i)] == questions[i].expected) ++z.correct_answers;
+        if (c.answers[std::size_t(i)] == questions[i].expected) ++c.correct_answers;
 }
 
-void show_competition_result() {
-    ZineState& z = zine();
-    if (z.correct_answers == 5) z.competition_won = true;
-    if (z.competition_won) {
-        set_text_colour(11);
-        move_cursor(3, 16);
-        write_text("THE PASSWORD IS : ");
-        write_prize_code_head();
-        write_prize_code_tail();
-        set_text_colour(12);
-        move_cursor(3, 17);
-        write_text("Call Reredivo asap. The first to call with the correct code will win!");
+void show_competition_result(Console& con, Competition& c) {
+    if (c.correct_answers == 5) c.won = true;
+    if (c.won) {
+        set_text_colour(con, 11);
+        move_cursor(con, 3, 16);
+        write_text(con, "THE PASSWORD IS : ");
+        write_prize_code_head(con);
+        write_prize_code_tail(con);
+        set_text_colour(con, 12);
+        move_cursor(con, 3, 17);
+        write_text(con, "Call Reredivo asap. The first to call with the correct code will win!");
     } else {
-        move_cursor(3, 16);
-        write_text("He ain't all there is he...");
+        move_cursor(con, 3, 16);
+        write_text(con, "He ain't all there is he...");
     }
-    read_key();
+    read_key(con);
 }

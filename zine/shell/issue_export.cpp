@@ -12,7 +12,6 @@
 #include "zine/shell/menu_box.h"
 #include "zine/shell/menu_screens.h"
 #include "zine/shell/presentation.h"
-#include "zine/zine_state.h"
 
 namespace {
 void collect(const MenuScreen& screen, std::vector<ExportedArticle>& out) {
@@ -64,27 +63,30 @@ std::string marker_stem(std::string_view marker) {
     return stem.empty() ? "article" : stem;
 }
 
-void export_issue() {
-    ansi_init();
-    zine().current_font = std::uint16_t(export_request().font);
+void export_issue(Console& con, PageExport& ex, ZineState& z) {
+    z.reader.current_font = std::uint16_t(ex.font);
     int n = 0;
     for (const ExportedArticle& article : issue_articles()) {
-        // As a reader meets it: the text mode as the last viewing left it
-        // (the whole page blank), the screen cleared in the attribute the
-        // menu box leaves after a choice, then the article loader.
-        restore_text_mode();
-        set_text_attribute(menu_item_normal_attribute);
-        clear_screen();
-        load_article(article.ref);
-        const int rows = std::clamp(int(zine().ansi.highest_row), 1, ansi_page_rows);
-        export_page(numbered(++n, marker_stem(article.ref.marker)), article.title, rows);
+        // As a reader meets it when it is the first article opened: the
+        // renderer as the start-up left it (no sequence left open by an
+        // article before), the text mode as the last viewing left it (the
+        // whole page blank), the screen cleared in the attribute the menu
+        // box leaves after a choice, then the article loader.
+        z.reader.ansi = AnsiRenderer{};
+        ansi_init(z.reader.ansi, con);
+        restore_text_mode(con, z.reader);
+        set_text_attribute(con, menu_item_normal_attribute);
+        clear_screen(con);
+        load_article(con, z.reader.ansi, article.ref);
+        const int rows = std::clamp(int(z.reader.ansi.highest_row), 1, ansi_page_rows);
+        export_page(ex, con, numbered(++n, marker_stem(article.ref.marker)), article.title, rows);
     }
     for (const Picture& p : pictures) {
-        restore_text_mode();
-        copy_screen_image(*p.image);
-        export_page(numbered(++n, p.stem), p.title, p.image->rows);
+        restore_text_mode(con, z.reader);
+        copy_screen_image(con, *p.image);
+        export_page(ex, con, numbered(++n, p.stem), p.title, p.image->rows);
     }
     // Nothing of the pages is left for the screen handed to the terminal.
-    set_video_mode(3);
-    export_index("MoonQuill issue #3");
+    set_video_mode(con, 3);
+    export_index(ex, "MoonQuill issue #3");
 }

@@ -7,7 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
 #include "zine/reader/article_library.h"
+#include "zine/shell/zine_state.h"
+
+struct PageExport;  // the host's export, which the entry hands over
 
 struct ExportedArticle {
     ArticleRef ref;
@@ -20,4 +24,5 @@ std::vector<ExportedArticle> issue_articles();
 // lower case ("\xFE" "MQ#1" "\xFE" gives "mq1").
 std::string marker_stem(std::string_view marker);
 
-void export_issue();
+// Every page into `ex`, each article as if it were the first one opened.
+void export_issue(Console& con, PageExport& ex, ZineState& z);

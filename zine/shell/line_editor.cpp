@@ -2,48 +2,46 @@
 
 #include "console/console.h"
 #include "zine/shell/presentation.h"
-#include "zine/zine_state.h"
 
 namespace {
 // Every move stays on the cursor's row.
-void cursor_left(int n) { move_cursor(cursor_x() - n, cursor_y()); }
-void cursor_right(int n) { move_cursor(cursor_x() + n, cursor_y()); }
+void cursor_left(Console& con, int n) { move_cursor(con, cursor_x(con) - n, cursor_y(con)); }
+void cursor_right(Console& con, int n) { move_cursor(con, cursor_x(con) + n, cursor_y(con)); }
 
-void write_fill(int times) {
-    for (int i = 0; i < times; ++i) write_text(std::string_view(&field_fill_character, 1));
+void write_fill(Console& con, int times) {
+    for (int i = 0; i < times; ++i) write_text(con, std::string_view(&field_fill_character, 1));
 }
 
 // After a deletion at p: the rest of the text moves left one cell and the
 // cell it leaves becomes a fill character; the caret stays on p.
-void redraw_after_deletion(const std::string& buffer, int p) {
-    write_text(std::string_view(buffer).substr(std::size_t(p - 1)));
-    write_fill(1);
-    cursor_left(int(buffer.size()) - p + 2);
+void redraw_after_deletion(Console& con, const std::string& buffer, int p) {
+    write_text(con, std::string_view(buffer).substr(std::size_t(p - 1)));
+    write_fill(con, 1);
+    cursor_left(con, int(buffer.size()) - p + 2);
 }
 }  // namespace
 
-void edit_line(std::string& buffer, std::uint8_t maximum_length) {
-    ZineState& z = zine();
+void edit_line(Console& con, bool& insert_mode, std::string& buffer, std::uint8_t maximum_length) {
     const int maximum = maximum_length;
     if (int(buffer.size()) > maximum) buffer.resize(std::size_t(maximum));
-    write_text(buffer);
-    write_fill(maximum - int(buffer.size()));
-    cursor_left(maximum - int(buffer.size()));
+    write_text(con, buffer);
+    write_fill(con, maximum - int(buffer.size()));
+    cursor_left(con, maximum - int(buffer.size()));
     int p = int(buffer.size()) + 1;  // caret position, 1-based
 
     for (;;) {
-        int k = read_key();
+        int k = read_key(con);
         int length = int(buffer.size());
         if (k == key::enter) break;
         if (k >= 32) {
-            if (z.insert_mode && length < maximum) {
+            if (insert_mode && length < maximum) {
                 buffer.insert(std::size_t(p - 1), 1, char(k));
-                write_text(std::string_view(buffer).substr(std::size_t(p - 1)));
-                cursor_left(int(buffer.size()) - p);
+                write_text(con, std::string_view(buffer).substr(std::size_t(p - 1)));
+                cursor_left(con, int(buffer.size()) - p);
                 ++p;
-            } else if (!z.insert_mode && p <= maximum) {
+            } else if (!insert_mode && p <= maximum) {
                 char ch = char(k);
-                write_text(std::string_view(&ch, 1));
+                write_text(con, std::string_view(&ch, 1));
                 if (p > length)
                     buffer.push_back(ch);
                 else
@@ -52,56 +50,56 @@ void edit_line(std::string& buffer, std::uint8_t maximum_length) {
             }
         } else if (k == key::backspace) {
             if (p > 1) {
-                cursor_left(1);
+                cursor_left(con, 1);
                 --p;
                 buffer.erase(std::size_t(p - 1), 1);
-                redraw_after_deletion(buffer, p);
+                redraw_after_deletion(con, buffer, p);
             }
         } else if (k == key::esc) {
             if (length > 0) {
-                cursor_left(p - 1);
-                write_fill(length);
-                cursor_left(length);
+                cursor_left(con, p - 1);
+                write_fill(con, length);
+                cursor_left(con, length);
                 p = 1;
                 buffer.clear();
             }
         } else if (k == 0) {
-            switch (read_key()) {
+            switch (read_key(con)) {
                 case key::left:
                     if (p > 1) {
-                        cursor_left(1);
+                        cursor_left(con, 1);
                         --p;
                     }
                     break;
                 case key::right:
                     if (p <= length) {
-                        cursor_right(1);
+                        cursor_right(con, 1);
                         ++p;
                     }
                     break;
                 case key::home:
                     if (p > 1) {
-                        cursor_left(p - 1);
+                        cursor_left(con, p - 1);
                         p = 1;
                     }
                     break;
                 case key::end:
                     if (p <= length) {
-                        cursor_right(length + 1 - p);
+                        cursor_right(con, length + 1 - p);
                         p = length + 1;
                     }
                     break;
                 case key::insert:
-                    if (z.insert_mode)
-                        block_cursor();
+                    if (insert_mode)
+                        block_cursor(con);
                     else
-                        show_cursor();
-                    z.insert_mode = !z.insert_mode;
+                        show_cursor(con);
+                    insert_mode = !insert_mode;
                     break;
                 case key::del:
                     if (p <= length) {
                         buffer.erase(std::size_t(p - 1), 1);
-                        redraw_after_deletion(buffer, p);
+                        redraw_after_deletion(con, buffer, p);
                     }
                     break;
                 default:
@@ -109,5 +107,5 @@ void edit_line(std::string& buffer, std::uint8_t maximum_length) {
             }
         }
     }
-    if (!z.insert_mode) show_cursor();
+    if (!insert_mode) show_cursor(con);
 }

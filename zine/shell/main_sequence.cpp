@@ -12,35 +12,33 @@
 #include "zine/shell/menu_screens.h"
 #include "zine/shell/presentation.h"
 #include "zine/shell/settings.h"
-#include "zine/zine_state.h"
 
-void zine_main() {
-    ZineState& z = zine();
-    z.run_count = 0;
-    z.fading_flag = 0;
-    z.current_font = 0;
-    if (!check_processor()) return;
-    set_safe_stop(music_safe_stop);
-    ansi_init();
-    z.current_tune_file = "mq-03.001";
-    set_video_mode(3);
-    load_font();
-    set_text_colour(15);
-    write_line("MOONQUILL ISSUE #3");
-    z.current_tune_title = "Underwater (c) Ostervanne";
-    music_start();
-    z.free_memory = std::int32_t(dos_free_memory());
-    read_settings();
-    set_video_mode(3);
-    load_font();
+void zine_main(Console& con, ZineState& z) {
+    z.shell.run_count = 0;
+    z.shell.fading_flag = 0;
+    z.reader.current_font = 0;
+    if (!check_processor(con)) return;
+    set_safe_stop(con, music_safe_stop, &z.music);
+    ansi_init(z.reader.ansi, con);
+    z.music.current_tune_file = default_tune_file;
+    set_video_mode(con, 3);
+    load_font(con, z.reader);
+    set_text_colour(con, 15);
+    write_line(con, "MOONQUILL ISSUE #3");
+    z.music.current_tune_title = default_tune_title;
+    music_start(con, z.music);
+    z.shell.free_memory = std::int32_t(dos_free_memory(con));
+    read_settings(con, z);
+    set_video_mode(con, 3);
+    load_font(con, z.reader);
 
-    run_main_menu();
+    run_main_menu(con, z);
 
-    show_cursor();
-    clear_screen();
-    set_video_mode(3);
-    copy_screen_image(end_screen);
-    move_cursor(1, 12);
-    music_shutdown();
-    write_settings();
+    show_cursor(con);
+    clear_screen(con);
+    set_video_mode(con, 3);
+    copy_screen_image(con, end_screen);
+    move_cursor(con, 1, 12);
+    music_shutdown(con, z.music);
+    write_settings(con, z);
 }

@@ -11,27 +11,27 @@ namespace {
 constexpr std::uint8_t normal_attribute = menu_item_normal_attribute;  // blue on black
 constexpr std::uint8_t highlight_attribute = 0x49;                     // light blue on red
 
-void release_entries(MenuBox& box) {
+void release_entries(Console& con, MenuBox& box) {
     if (!box.first) return;
     MenuItem* item = box.first;
     box.first->prev->next = nullptr;  // open the ring so the walk ends
     while (item) {
         MenuItem* next = item->next;
         item->~MenuItem();
-        dos_free(item);
+        dos_free(con, item);
         item = next;
     }
     box.first = nullptr;
     box.current = nullptr;
 }
 
-void write_repeated(const char* glyph, int times) {
-    for (int i = 0; i < times; ++i) write_text(glyph);
+void write_repeated(Console& con, const char* glyph, int times) {
+    for (int i = 0; i < times; ++i) write_text(con, glyph);
 }
 }  // namespace
 
-void menu_box_init(MenuBox& box, std::int16_t x, std::int16_t y, std::int16_t requested_width) {
-    release_entries(box);
+void menu_box_init(Console& con, MenuBox& box, std::int16_t x, std::int16_t y, std::int16_t requested_width) {
+    release_entries(con, box);
     box.x = x;
     box.y = y;
     std::int16_t width = requested_width > menu_label_max ? std::int16_t(menu_label_max) : requested_width;
@@ -40,9 +40,9 @@ void menu_box_init(MenuBox& box, std::int16_t x, std::int16_t y, std::int16_t re
     box.count = 0;
 }
 
-void menu_box_add(MenuBox& box, std::string_view label) {
+void menu_box_add(Console& con, MenuBox& box, std::string_view label) {
     label = label.substr(0, menu_label_max);
-    void* memory = dos_alloc(sizeof(MenuItem));
+    void* memory = dos_alloc(con, sizeof(MenuItem));
     if (!memory) return;
     ++box.count;
 
@@ -65,32 +65,32 @@ void menu_box_add(MenuBox& box, std::string_view label) {
     }
 }
 
-void menu_item_draw(const MenuItem& item, bool highlighted) {
-    set_text_attribute(highlighted ? highlight_attribute : normal_attribute);
-    move_cursor(item.x, item.y);
-    write_text(item.text());
+void menu_item_draw(Console& con, const MenuItem& item, bool highlighted) {
+    set_text_attribute(con, highlighted ? highlight_attribute : normal_attribute);
+    move_cursor(con, item.x, item.y);
+    write_text(con, item.text());
 }
 
-void menu_box_draw(MenuBox& box) {
-    move_cursor(box.x - 1, box.y - 1);
-    write_text("\xDA");
-    write_repeated("\xC4", box.width);
-    write_text("\xBF");
+void menu_box_draw(Console& con, MenuBox& box) {
+    move_cursor(con, box.x - 1, box.y - 1);
+    write_text(con, "\xDA");
+    write_repeated(con, "\xC4", box.width);
+    write_text(con, "\xBF");
     for (int row = box.y; row < box.y + box.count; ++row) {
-        move_cursor(box.x - 1, row);
-        write_text("\xB3");
-        move_cursor(box.x + box.width, row);
-        write_text("\xB3");
+        move_cursor(con, box.x - 1, row);
+        write_text(con, "\xB3");
+        move_cursor(con, box.x + box.width, row);
+        write_text(con, "\xB3");
     }
-    move_cursor(box.x - 1, box.y + box.count);
-    write_text("\xC0");
-    write_repeated("\xC4", box.width);
-    write_text("\xD9");
+    move_cursor(con, box.x - 1, box.y + box.count);
+    write_text(con, "\xC0");
+    write_repeated(con, "\xC4", box.width);
+    write_text(con, "\xD9");
 
     box.current = box.first;
     if (!box.current) return;
     do {
-        menu_item_draw(*box.current, false);
+        menu_item_draw(con, *box.current, false);
         box.current = box.current->next;
     } while (box.current != box.first);
 }
@@ -112,15 +112,15 @@ MenuItem* menu_box_step(const MenuBox& box, MenuItem* current, int key_code) {
     }
 }
 
-std::int16_t menu_box_run(MenuBox& box) {
-    int column = cursor_x(), row = cursor_y();
-    menu_box_draw(box);
+std::int16_t menu_box_run(Console& con, MenuBox& box) {
+    int column = cursor_x(con), row = cursor_y(con);
+    menu_box_draw(con, box);
     std::int16_t result = 0;
     if (box.current) {
         for (;;) {
-            menu_item_draw(*box.current, true);
-            int code = read_key_code();
-            menu_item_draw(*box.current, false);
+            menu_item_draw(con, *box.current, true);
+            int code = read_key_code(con);
+            menu_item_draw(con, *box.current, false);
             if (code == key::esc) break;
             if (code == key::enter) {
                 result = box.current->ordinal;
@@ -129,6 +129,6 @@ std::int16_t menu_box_run(MenuBox& box) {
             box.current = menu_box_step(box, box.current, code);
         }
     }
-    move_cursor(column, row);
+    move_cursor(con, column, row);
     return result;
 }

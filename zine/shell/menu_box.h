@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/console.h"
+
 constexpr int menu_label_max = 32;
 
 struct MenuItem {
@@ -31,19 +33,19 @@ struct MenuBox {
 
 // Releases the entries the box held and sets its place and width (at most
 // 32, and no further right than column 80). Draws nothing.
-void menu_box_init(MenuBox& box, std::int16_t x, std::int16_t y, std::int16_t requested_width);
+void menu_box_init(Console& con, MenuBox& box, std::int16_t x, std::int16_t y, std::int16_t requested_width);
 // Appends an entry whose label is padded or cut to the box's width. An entry
 // the heap cannot hold is left out.
-void menu_box_add(MenuBox& box, std::string_view label);
+void menu_box_add(Console& con, MenuBox& box, std::string_view label);
 // Frame in the current attribute, every entry in normal colours; the first
 // entry becomes current.
-void menu_box_draw(MenuBox& box);
+void menu_box_draw(Console& con, MenuBox& box);
 // Lets the reader choose: the chosen entry's ordinal, or 0 for Esc. The
 // cursor ends where it was.
-std::int16_t menu_box_run(MenuBox& box);
+std::int16_t menu_box_run(Console& con, MenuBox& box);
 // Highlighted 0x49, normal 0x01; the attribute stays set afterwards.
 constexpr std::uint8_t menu_item_normal_attribute = 0x01;
-void menu_item_draw(const MenuItem& item, bool highlighted);
+void menu_item_draw(Console& con, const MenuItem& item, bool highlighted);
 
 // The entry a key moves to from `current`; `current` itself for a key that
 // moves nothing.

@@ -7,7 +7,9 @@
 #include <span>
 #include <string_view>
 
+#include "console/console.h"
 #include "issue/pictures/screen_image.h"
+#include "zine/shell/zine_state.h"
 
 struct MenuScreen;
 
@@ -46,15 +48,15 @@ extern const MenuScreen main_screen;
 
 // Shows the screen and carries out the reader's choices until one of them,
 // or Esc, leaves it.
-void run_menu_screen(const MenuScreen& screen);
+void run_menu_screen(Console& con, ZineState& z, const MenuScreen& screen);
 // The magazine's state on rows 15-21 from column 1; the cursor ends at
 // column 1 of row 22.
-void show_info_panel();
+void show_info_panel(Console& con, const ZineState& z);
 // Slides `text` leftwards along row 23, one column every 12 ms, from
 // start_column until it has been written at end_column + 1.
-void run_marquee(std::string_view text, int start_column, int end_column);
+void run_marquee(Console& con, std::string_view text, int start_column, int end_column);
 // The name the panel shows for a font number.
 std::string_view font_name(int font);
 
 // The main screen, until the reader leaves the magazine with Esc.
-void run_main_menu();
+void run_main_menu(Console& con, ZineState& z);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/screen_geometry.h"
+
 class Machine;
 
 struct TerminalCell {
@@ -18,7 +20,7 @@ struct TerminalCell {
 };
 
 struct TerminalScreen {
-    static constexpr int columns = 80, rows = 25;
+    static constexpr int columns = screen::columns, rows = screen::rows;
     enum class Cursor { hidden, underline, block };
 
     std::array<TerminalCell, columns * rows> cells{};

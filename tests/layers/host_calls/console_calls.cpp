@@ -2,10 +2,10 @@
 #include "console/console.h"
 #include "console/dos_services.h"
 
-bool greet_and_check() {
-    write_line("MOONQUILL ISSUE #3");
-    delay_ms(10);
-    DosResult r = dos_open("mq-03.cfg", DosOpenMode::read);
-    if (r.ok()) dos_close(int(r.value));
+bool greet_and_check(Console& con) {
+    write_line(con, "MOONQUILL ISSUE #3");
+    delay_ms(con, 10);
+    DosResult r = dos_open(con, "mq-03.cfg", DosOpenMode::read);
+    if (r.ok()) dos_close(con, int(r.value));
     return r.ok();
 }
