@@ -1,11 +1,17 @@
 #include "host/program.h"
+#include "issue/identity.h"
+#include "soundkit/sound_card_config.h"
 #include "zine/shell/issue_export.h"
 #include "zine/shell/main_sequence.h"
 #include "zine/shell/zine_state.h"
 
 int main(int argc, char** argv) {
-    const ProgramInfo info{ProgramInfo::zine, "zine", "MoonQuill issue #3",
-                           "Read MoonQuill issue #3, a disk magazine in 80-column colour text mode."};
+    using namespace issue_identity;
+    const ProgramInfo info{ProgramInfo::zine,
+                           "zine",
+                           title,
+                           "Read MoonQuill issue #3, a disk magazine in 80-column colour text mode.",
+                           {title, folder, edition, probe_file, sound_config_file_name, setup_built, setup_installed}};
     // The state outlives the run's body: the safe stop after a runtime error
     // or a stop request still reads the timer service's state.
     ZineState state;

@@ -208,7 +208,7 @@ std::string platform_usage_line(const ProgramInfo& program) {
 }
 
 std::string platform_version_text(const ProgramInfo& program) {
-    return std::string(program.name) + " (MoonQuill issue #3) " + MOONQUILL_VERSION + "\n";
+    return std::string(program.name) + " (" + program.magazine.title + ") " + MOONQUILL_VERSION + "\n";
 }
 
 std::string platform_options_help(const ProgramInfo& program) {
@@ -231,6 +231,7 @@ std::string platform_options_help(const ProgramInfo& program) {
 PlatformOptions parse_platform_options(const ProgramInfo& program, int argc, char** argv) {
     Parse p;
     p.o.program = program.name;
+    p.o.data_folder = program.magazine.folder;
     std::vector<const OptionSpec*> given;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

@@ -10,6 +10,21 @@
 
 #include "frontends/key_script.h"
 
+// What the platform knows of the magazine a program belongs to, as the
+// program's entry describes it: the platform names no magazine itself.
+struct MagazineIdentity {
+    const char* title = "";       // in the version line
+    const char* folder = "";      // share/FOLDER installed; the user's files and caches under FOLDER
+    const char* edition = "";     // the user's files: $XDG_DATA_HOME/FOLDER/EDITION
+    const char* probe_file = "";  // a file only a folder of the magazine holds
+    // A missing sound configuration is said on stderr (the program's own
+    // line leaves the screen at once), naming the setup program to run;
+    // empty for a program that plays no music.
+    const char* sound_config = "";
+    const char* setup_built = "";
+    const char* setup_installed = "";
+};
+
 // Which program a run is: the options it takes and how it introduces itself.
 struct ProgramInfo {
     enum Kind : unsigned { zine = 1, setup = 2, any = zine | setup };
@@ -17,6 +32,7 @@ struct ProgramInfo {
     const char* name = "zine";     // in messages and screenshot names
     const char* title = "";        // the window's title
     const char* description = "";  // the one line under "Usage:"
+    MagazineIdentity magazine;
 };
 
 struct PlatformOptions {
@@ -38,7 +54,8 @@ struct PlatformOptions {
     std::size_t heap_bytes = 0;   // 0: the machine's default
     std::int64_t disk_free = -1;  // -1: unlimited
     std::string program = "zine";
-    std::string error;  // a refused option or key token
+    std::string data_folder;  // the magazine's folder name, for caches of its own
+    std::string error;        // a refused option or key token
 };
 
 PlatformOptions parse_platform_options(const ProgramInfo& program, int argc, char** argv);

@@ -9,37 +9,35 @@
 namespace fs = std::filesystem;
 
 namespace {
-// The article library: every run of the magazine reads it.
-constexpr const char* article_library = "mq-03.004";
-
-std::string user_folder() {
+std::string user_folder(const MagazineIdentity& magazine) {
+    const std::string own = std::string("/") + magazine.folder + "/" + magazine.edition;
     const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/') return std::string(data) + "/moonquill/issue3";
+    if (data && *data == '/') return data + own;
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/moonquill/issue3";
+    if (home && *home) return std::string(home) + "/.local/share" + own;
     return {};
 }
 }  // namespace
 
-bool holds_magazine(const std::string& dir) {
+bool holds_magazine(const MagazineIdentity& magazine, const std::string& dir) {
     bool found = false;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d))
-            if (strcasecmp(e->d_name, article_library) == 0) found = true;
+            if (strcasecmp(e->d_name, magazine.probe_file) == 0) found = true;
         ::closedir(d);
     }
     return found;
 }
 
-std::string installed_share_dir() {
+std::string installed_share_dir(const MagazineIdentity& magazine) {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
-    const fs::path share = exe.parent_path().parent_path() / "share" / "moonquill";
-    return holds_magazine(share.string()) ? share.string() : std::string();
+    const fs::path share = exe.parent_path().parent_path() / "share" / magazine.folder;
+    return holds_magazine(magazine, share.string()) ? share.string() : std::string();
 }
 
-MagazineFolder choose_magazine_folder(const std::string& dir_option) {
+MagazineFolder choose_magazine_folder(const MagazineIdentity& magazine, const std::string& dir_option) {
     std::error_code ec;
     MagazineFolder f;
     if (!dir_option.empty()) {
@@ -51,10 +49,10 @@ MagazineFolder choose_magazine_folder(const std::string& dir_option) {
         return f;
     }
     f.path = fs::current_path(ec).string();
-    if (ec || holds_magazine(f.path)) return f;
-    const std::string share = installed_share_dir();
+    if (ec || holds_magazine(magazine, f.path)) return f;
+    const std::string share = installed_share_dir(magazine);
     if (share.empty()) return f;
-    const std::string mine = user_folder();
+    const std::string mine = user_folder(magazine);
     if (mine.empty()) {
         f.error = "neither XDG_DATA_HOME nor HOME says where your magazine folder goes; give one with --dir DIR";
         return f;

@@ -3,9 +3,12 @@
 // folder given with --dir; else the current one when it holds the
 // magazine's files (as build/magazine/ does); else, for an installed
 // program, a folder of the user's own (under $XDG_DATA_HOME) in front of
-// the read-only files installed in share/moonquill/; else the current one,
-// where the magazine will miss its files.
+// the read-only files installed in share/FOLDER/; else the current one,
+// where the magazine will miss its files. FOLDER, the user's folder and the
+// file that tells a magazine's folder come from the program's entry.
 #include <string>
+
+#include "frontends/options.h"
 
 struct MagazineFolder {
     std::string path;    // absolute; the programs run in it
@@ -13,11 +16,11 @@ struct MagazineFolder {
     std::string error;   // why no folder could be used
 };
 
-MagazineFolder choose_magazine_folder(const std::string& dir_option);
+MagazineFolder choose_magazine_folder(const MagazineIdentity& magazine, const std::string& dir_option);
 
-// Whether `dir` holds the magazine's files (its article library).
-bool holds_magazine(const std::string& dir);
+// Whether `dir` holds the magazine's files (its probe file).
+bool holds_magazine(const MagazineIdentity& magazine, const std::string& dir);
 
-// The installed read-only files beside this program (BIN/../share/moonquill),
+// The installed read-only files beside this program (BIN/../share/FOLDER),
 // or empty when the program is not installed.
-std::string installed_share_dir();
+std::string installed_share_dir(const MagazineIdentity& magazine);

@@ -79,24 +79,25 @@ int refuse(const ProgramInfo& program, const std::string& why, int code) {
     return code;
 }
 
-bool has_sound_config(const MagazineFolder& folder) {
+bool has_sound_config(const ProgramInfo& program, const MagazineFolder& folder) {
     DosFiles files;
     files.set_shared_dir(folder.shared);
-    DosResult r = files.open("SOUND.CFG", DosOpenMode::read);
+    DosResult r = files.open(program.magazine.sound_config, DosOpenMode::read);
     if (r.ok()) files.close(int(r.value));
     return r.ok();
 }
 
 // Said on stderr where a person sees it: the magazine's own line about
-// SOUND.CFG is cleared from the screen at once.
+// its sound configuration is cleared from the screen at once.
 void note_missing_sound(const ProgramInfo& program, const MagazineFolder& folder) {
-    std::fprintf(stderr, "%s: no SOUND.CFG in %s, so there is no music; %s chooses the sound card.\n", program.name,
-                 folder.path.c_str(), folder.shared.empty() ? "setup" : "moonquill-setup");
+    const MagazineIdentity& m = program.magazine;
+    std::fprintf(stderr, "%s: no %s in %s, so there is no music; %s chooses the sound card.\n", program.name,
+                 m.sound_config, folder.path.c_str(), folder.shared.empty() ? m.setup_built : m.setup_installed);
 }
 
 // After "Runtime error 002": the folder the files were looked for in.
 void hint_missing_files(const ProgramInfo& program, const MagazineFolder& folder) {
-    if (holds_magazine(folder.path) || !folder.shared.empty()) return;
+    if (holds_magazine(program.magazine, folder.path) || !folder.shared.empty()) return;
     std::fprintf(stderr,
                  "%s: the magazine's files were looked for in %s and are not there.\n"
                  "Run it from the magazine's folder (build/magazine in a build), or give that folder with --dir DIR.\n",
@@ -133,7 +134,7 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
         if (!begin_export(page_export, why)) return refuse(program, why, cannot_create_exit);
         options.realtime = false;
     }
-    MagazineFolder folder = choose_magazine_folder(options.dir);
+    MagazineFolder folder = choose_magazine_folder(program.magazine, options.dir);
     if (!folder.error.empty()) return refuse(program, folder.error, no_folder_exit);
     if (chdir(folder.path.c_str()) != 0) return refuse(program, "cannot enter " + folder.path, no_folder_exit);
 
@@ -154,7 +155,7 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
     std::unique_ptr<Frontend> frontend = std::move(chosen.frontend);
     options.mode = chosen.mode;
     const bool realtime = options.realtime || !headless;
-    const bool sound_note = program.kind == ProgramInfo::zine && !headless && !has_sound_config(folder);
+    const bool sound_note = *program.magazine.sound_config && !headless && !has_sound_config(program, folder);
     if (sound_note && options.mode == PlatformOptions::Mode::window) note_missing_sound(program, folder);
 
     Machine machine(realtime, options.heap_bytes ? options.heap_bytes : DosHeap::default_bytes);

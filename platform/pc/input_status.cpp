@@ -3,9 +3,7 @@
 #include "pc/frame_clock.h"
 #include "pc/machine.h"
 
-std::uint8_t InputStatus::status() const {
-    return frame_clock::in_retrace(machine_.now_ns()) ? retrace_bits : 0x00;
-}
+std::uint8_t InputStatus::status() const { return frame_clock::in_retrace(machine_.now_ns()) ? retrace_bits : 0x00; }
 
 std::uint8_t InputStatus::in(std::uint16_t) {
     std::uint8_t v = status();

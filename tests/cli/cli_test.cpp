@@ -125,7 +125,18 @@ TEST_F(Cli, HelpAndVersionSayWhatTheProgramIs) {
     EXPECT_EQ(v.out.rfind("zine (MoonQuill issue #3) ", 0), 0u) << v.out;
 }
 
+namespace {
+// A display number no X server on this machine answers (tests and benchmarks
+// run servers of their own beside this one).
+std::string absent_display() {
+    for (int n = 77;; ++n)
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            return "DISPLAY=:" + std::to_string(n);
+}
+}  // namespace
+
 TEST_F(Cli, WithNothingToShowTheScreenItSaysWhatIsMissing) {
+    const std::string absent = absent_display();
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -133,9 +144,9 @@ TEST_F(Cli, WithNothingToShowTheScreenItSaysWhatIsMissing) {
         const char* says;
     } cases[] = {
         {"no display, no terminal", {}, {"-DISPLAY", "-WAYLAND_DISPLAY"}, "--headless"},
-        {"a display that does not exist", {}, {"DISPLAY=:77", "-WAYLAND_DISPLAY"}, "--headless"},
+        {"a display that does not exist", {}, {absent, "-WAYLAND_DISPLAY"}, "--headless"},
         {"--window, no display", {"--window"}, {"-DISPLAY", "-WAYLAND_DISPLAY"}, "display"},
-        {"--window, a display that does not exist", {"--window"}, {"DISPLAY=:77", "-WAYLAND_DISPLAY"}, "display"},
+        {"--window, a display that does not exist", {"--window"}, {absent, "-WAYLAND_DISPLAY"}, "display"},
         {"SDL's offscreen driver", {"--window"}, {"SDL_VIDEODRIVER=offscreen"}, "offscreen"},
         {"SDL's dummy driver", {"--window"}, {"SDL_VIDEODRIVER=dummy"}, "dummy"},
         {"--terminal in a pipe", {"--terminal"}, {}, "terminal"},

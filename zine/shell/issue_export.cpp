@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "host/page_export.h"
+#include "issue/identity.h"
 #include "issue/pictures/screen_images.h"
 #include "zine/reader/ansi_renderer.h"
 #include "zine/reader/font_bank.h"
@@ -88,5 +89,5 @@ void export_issue(Console& con, PageExport& ex, ZineState& z) {
     }
     // Nothing of the pages is left for the screen handed to the terminal.
     set_video_mode(con, 3);
-    export_index(ex, "MoonQuill issue #3");
+    export_index(ex, issue_identity::title);
 }

@@ -140,7 +140,7 @@ std::vector<char32_t> code_points(const char* s) {
 class WindowFrontend : public Frontend {
 public:
     WindowFrontend(const PlatformOptions& o, std::string title)
-        : square_(o.square_pixels), title_(std::move(title)), shot_name_(o.program) {}
+        : square_(o.square_pixels), title_(std::move(title)), shot_name_(o.program), data_folder_(o.data_folder) {}
     ~WindowFrontend() override { close(); }
 
     // Opens the window; false with `why` filled when SDL cannot.
@@ -151,7 +151,7 @@ public:
         // announced there is none to find, and libdbus would spend the
         // start-up launching one (dbus-launch) just to ask.
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-        use_compose_cache();
+        if (!data_folder_.empty()) use_compose_cache(data_folder_);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             why = std::string("cannot open a window: ") + SDL_GetError();
             return false;
@@ -404,6 +404,7 @@ private:
     KeyOverlayState overlay_;
     bool text_hidden_overlay_ = false;  // the key that hid the overlay types nothing
     std::string shot_name_;             // screenshots are NAME-0001.png
+    std::string data_folder_;           // the magazine's folder name, for the compose cache
     SDL_Rect windowed_{};               // size and place before full screen
     bool video_ = false;
     SDL_Window* window_ = nullptr;

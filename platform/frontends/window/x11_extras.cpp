@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-void use_compose_cache() {
+void use_compose_cache(const std::string& folder) {
     if (std::getenv("XCOMPOSECACHE")) return;
     std::string cache;
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
@@ -19,7 +19,7 @@ void use_compose_cache() {
     // The X library takes a folder only when it is its user's and nobody
     // else may write there.
     mkdir(cache.c_str(), 0700);
-    cache += "/moonquill";
+    cache += "/" + folder;
     mkdir(cache.c_str(), 0700);
     cache += "/compose";
     if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) return;

@@ -14,10 +14,12 @@
 // exists; with a cache the start reads the table in one go.
 #include <SDL.h>
 
+#include <string>
+
 // Before SDL's video starts: where XCOMPOSECACHE is not set, names a cache
-// folder of the program's own under $XDG_CACHE_HOME (or ~/.cache) and
+// folder of the magazine's own, `folder`, under $XDG_CACHE_HOME (or ~/.cache) and
 // makes it. The X library uses it only for a user other than root.
-void use_compose_cache();
+void use_compose_cache(const std::string& folder);
 
 // Gives a window that is not shown yet a black background; false where the
 // window system is not X11 (the window then starts with undefined contents).
