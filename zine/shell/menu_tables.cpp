@@ -1,7 +1,9 @@
 // The ten menu screens of the issue as constant data: labels exactly as the
 // reader sees them (the menu box pads each to its width), and what every
 // entry does.
+#include "issue/articles/article_table.h"
 #include "issue/pictures/screen_images.h"
+#include "zine/music/music_state.h"
 #include "zine/shell/menu_screens.h"
 
 namespace {
@@ -10,8 +12,9 @@ constexpr EntryAction action(EntryAction::Kind kind, const MenuScreen* screen = 
     return {kind, screen, text, title, number};
 }
 constexpr EntryAction open(const MenuScreen& screen) { return action(EntryAction::open_screen, &screen); }
-constexpr EntryAction article(std::string_view marker, int line_count) {
-    return action(EntryAction::view_article, nullptr, marker, {}, line_count);
+// The marker and line count come from the article library's own list.
+constexpr EntryAction article(const library_list::Article& a) {
+    return action(EntryAction::view_article, nullptr, a.marker, {}, a.line_count);
 }
 constexpr EntryAction font(int number) { return action(EntryAction::select_font, nullptr, {}, {}, number); }
 constexpr EntryAction tune(std::string_view file, std::string_view title) {
@@ -25,61 +28,62 @@ constexpr EntryAction leave = action(EntryAction::leave);
 
 #define CONTACT_ADDRESS "moon.quill@example.org"
 
-// Marker lines of the article library: the name between two 0xFE blocks.
-#define MARKER(name) "\xFE" name "\xFE"
-
 constexpr MenuEntry magazine_entries[] = {
-    {"       Foreword", article(MARKER("FOREWORD"), 22)},
-    {"       Back issue codes", article(MARKER("BACK"), 20)},
-    {"       MoonQuill Members", article(MARKER("NFO"), 78)},
-    {"       Electronic Mail", article(MARKER("MAIL"), 34)},
+    {"       Foreword", article(library_list::article_foreword)},
+    {"       Back issue codes", article(library_list::article_back)},
+    {"       MoonQuill Members", article(library_list::article_nfo)},
+    {"       Electronic Mail", article(library_list::article_mail)},
     {"       ..\\            ", leave},
 };
 constexpr MenuScreen magazine_screen{"Send your comments to " CONTACT_ADDRESS " ", 32, 19, &main_background,
                                      magazine_entries};
 
 constexpr MenuEntry articles_entries[] = {
-    {"   Extortion is disbandoned", article(MARKER("ETN"), 73)},
-    {"   Telstra and timed calls", article(MARKER("TELSTRA"), 136)},
-    {"   Boards charging for warez", article(MARKER("BOARDS"), 76)},
-    {"   Assorted scene quotes", article(MARKER("QUOTES"), 60)},
-    {"   New group : Vodaz Odirirev", article(MARKER("REALM"), 99)},
-    {"   Scene news in brief", article(MARKER("NEWS"), 29)},
+    {"   Extortion is disbandoned", article(library_list::article_etn)},
+    {"   Telstra and timed calls", article(library_list::article_telstra)},
+    {"   Boards charging for warez", article(library_list::article_boards)},
+    {"   Assorted scene quotes", article(library_list::article_quotes)},
+    {"   New group : Vodaz Odirirev", article(library_list::article_realm)},
+    {"   Scene news in brief", article(library_list::article_news)},
     {"   ..\\", leave},
 };
 constexpr MenuScreen articles_screen{"Turn over a new leaf, hit the \"q\" key! <g> ", 33, 20, &articles_background,
                                      articles_entries};
 
 constexpr MenuEntry library_entries[] = {
-    {"  Generic BBS hacking part 2", article(MARKER("GENHACK"), 104)},
-    {"  Yet MORE on sparkers.    ", article(MARKER("SPARKERS"), 22)},
-    {"  Source code to MQ #1     ", article(MARKER("MQ#1"), 153)},
-    {"  Worlds cheapest bong! ", article(MARKER("BONG"), 39)},
-    {"  Cheaters on Battle.net", article(MARKER("DIABLO"), 23)},
-    {"  Source to No Frills virus", article(MARKER("NOFRILLS"), 204)},
+    {"  Generic BBS hacking part 2", article(library_list::article_genhack)},
+    {"  Yet MORE on sparkers.    ", article(library_list::article_sparkers)},
+    {"  Source code to MQ #1     ", article(library_list::article_mq1)},
+    {"  Worlds cheapest bong! ", article(library_list::article_bong)},
+    {"  Cheaters on Battle.net", article(library_list::article_diablo)},
+    {"  Source to No Frills virus", article(library_list::article_nofrills)},
     {"  ..\\", leave},
 };
 constexpr MenuScreen library_screen{"Late fees: three uploads per overdue file! ", 34, 19, &articles_background,
                                     library_entries};
 
 constexpr MenuEntry review_entries[] = {
-    {"   Blood", article(MARKER("BLOOD"), 42)}, {"   We need YOUR reviews", leave},
-    {"   We need YOUR reviews", leave},         {"   We need YOUR reviews", leave},
-    {"   We need YOUR reviews", leave},         {"   We need YOUR reviews", leave},
-    {"   We need YOUR reviews", leave},         {"   ..\\", leave},
+    {"   Blood", article(library_list::article_blood)},
+    {"   We need YOUR reviews", leave},
+    {"   We need YOUR reviews", leave},
+    {"   We need YOUR reviews", leave},
+    {"   We need YOUR reviews", leave},
+    {"   We need YOUR reviews", leave},
+    {"   We need YOUR reviews", leave},
+    {"   ..\\", leave},
 };
 constexpr MenuScreen reviews_screen{"Wow man, that game like, sucks! ", 41, 25, &articles_background, review_entries};
 
 constexpr MenuEntry list_entries[] = {
-    {"  14th May 1997", article(MARKER("0514"), 49)},
+    {"  14th May 1997", article(library_list::article_0514)},
     {"  ..\\", leave},
 };
 constexpr MenuScreen lists_screen{"Due to technical problems, only one list is available. ", 21, 14,
                                   &articles_background, list_entries};
 
 constexpr MenuEntry advertisement_entries[] = {
-    {"       Reredivo", article(MARKER("REREDIVO"), 25)},
-    {"       Divoze Vuvez", article(MARKER("RHINO"), 40)},
+    {"       Reredivo", article(library_list::article_reredivo)},
+    {"       Divoze Vuvez", article(library_list::article_rhino)},
     {"       Free Space!", leave},
     {"       Free Space!", leave},
     {"       Free Space!", leave},
@@ -102,7 +106,7 @@ constexpr MenuScreen font_screen{"Well then... ", 62, 32, &main_background, font
 constexpr MenuEntry music_entries[] = {
     {" After The War  (c) Tamblin", tune("mq-03.003", "After The War  (c) Tamblin")},
     {" Sky            (c) Unknown", tune("mq-03.005", "Sky (c) Unknown")},
-    {" Underwater     (c) Ostervanne", tune("mq-03.001", "Underwater (c) Ostervanne")},
+    {" Underwater     (c) Ostervanne", tune(default_tune_file, default_tune_title)},
     {" Silence        (z) sshhh", silence},
     {" Set volume to low", volume(30)},
     {" Set volume to medium", volume(120)},
@@ -144,7 +148,6 @@ static_assert(font_screen.marquee.size() == 13);
 static_assert(music_screen.marquee.size() == 23);
 static_assert(library_entries[4].label.size() == 24);
 
-#undef MARKER
 #undef CONTACT_ADDRESS
 
 constexpr std::string_view font_names[] = {"Medieval",    "Broadway",      "Computer", "Hollow",
