@@ -41,7 +41,8 @@ TEST(ArticleRoute, KeysFromTheMainMenuToEachArticle) {
         ASSERT_TRUE(route.has_value());
         EXPECT_EQ(route_keys(*route), c.keys);
     }
-    for (const char* unknown : {"", "NOSUCH", "QUOTE", "\xFEQUOTES\xFE"}) EXPECT_FALSE(article_route(unknown)) << unknown;
+    for (const char* unknown : {"", "NOSUCH", "QUOTE", "\xFEQUOTES\xFE"})
+        EXPECT_FALSE(article_route(unknown)) << unknown;
     // Every listed article has a route.
     for (const ArticleSource& a : read_library_list(LIBRARY_LIST))
         EXPECT_TRUE(article_route(article_name(a.marker))) << a.marker_utf8;

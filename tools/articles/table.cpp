@@ -58,8 +58,8 @@ int run(const std::string& list, const std::string& out_path) {
     for (const ArticleSource& a : articles) {
         const std::string name = identifier(a.marker);
         if (!names.insert(name).second) throw std::runtime_error("two markers are named " + name);
-        out += "inline constexpr Article " + name + "{" + literal(a.marker) + ", " + std::to_string(a.line_count) +
-               "};\n";
+        out +=
+            "inline constexpr Article " + name + "{" + literal(a.marker) + ", " + std::to_string(a.line_count) + "};\n";
         all += name + ", ";
     }
     out += "\n" + all + "};\n}  // namespace library_list\n";
