@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "video/utf8.h"
+
 namespace {
 const char32_t table[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A,
@@ -30,20 +32,7 @@ const char32_t table[256] = {
 struct Utf8Table {
     char text[256][5]{};
     Utf8Table() {
-        for (int i = 0; i < 256; ++i) {
-            char32_t c = table[i];
-            char* o = text[i];
-            if (c < 0x80) {
-                o[0] = char(c);
-            } else if (c < 0x800) {
-                o[0] = char(0xC0 | (c >> 6));
-                o[1] = char(0x80 | (c & 0x3F));
-            } else {
-                o[0] = char(0xE0 | (c >> 12));
-                o[1] = char(0x80 | ((c >> 6) & 0x3F));
-                o[2] = char(0x80 | (c & 0x3F));
-            }
-        }
+        for (int i = 0; i < 256; ++i) utf8_encode(table[i]).copy(text[i], 4);
     }
 };
 const Utf8Table utf8;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tools/picc/source_text.h"
+#include "video/utf8.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ std::optional<int> hex_attribute(const std::string& word) {
 std::string describe(char32_t code_point) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(code_point));
-    return "'" + encode_utf8(code_point) + "' (" + hex + ")";
+    return "'" + utf8_encode(code_point) + "' (" + hex + ")";
 }
 
 class Reader {

@@ -20,5 +20,6 @@ struct Utf8Line {
     std::size_t bad_offset = 0;  // byte offset of the first malformed sequence
 };
 
+// A source line's code points; a source with an ill-formed sequence is
+// refused, naming the sequence's first byte (video/utf8.h says what is ill-formed).
 Utf8Line decode_utf8(std::string_view text);
-std::string encode_utf8(char32_t code_point);

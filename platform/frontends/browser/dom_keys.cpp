@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "video/utf8.h"
+
 namespace {
 std::optional<PcKey> special_key(std::string_view key) {
     static constexpr std::pair<std::string_view, PcKey> names[] = {
@@ -58,16 +60,9 @@ char us_place_char(std::string_view code) {
 // "Dead", "Unidentified") or a malformed string.
 std::optional<char32_t> single_code_point(std::string_view key) {
     if (key.empty()) return std::nullopt;
-    const auto lead = static_cast<unsigned char>(key[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || key.size() != length) return std::nullopt;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(key[i]);
-        if ((b & 0xC0) != 0x80) return std::nullopt;
-        c = c << 6 | (b & 0x3F);
-    }
-    return c;
+    const Utf8Char c = utf8_next(key);
+    if (c.kind != Utf8Char::ok || c.length != key.size()) return std::nullopt;
+    return c.code_point;
 }
 
 DomKeyResult from(std::optional<KeyStroke> s) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "frontends/bios_keys.h"
+#include "video/utf8.h"
 
 namespace {
 constexpr char esc = 0x1B;
@@ -180,19 +181,13 @@ std::size_t parse_escape(std::string_view s, std::vector<TerminalKey>& out) {
     }
 }
 
+// A character typed or pasted; the rest of it may still be on its way, and
+// an ill-formed part is dropped.
 std::size_t parse_utf8(std::string_view s, std::vector<TerminalKey>& out) {
-    const auto lead = static_cast<unsigned char>(s[0]);
-    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || lead >= 0xF8) return 1;  // a stray continuation byte
-    if (s.size() < length) return incomplete;
-    char32_t c = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80) return i;  // broken: drop the part read
-        c = c << 6 | (b & 0x3F);
-    }
-    add(out, bios_typed_char(c));
-    return length;
+    const Utf8Char c = utf8_next(s);
+    if (c.kind == Utf8Char::incomplete) return incomplete;
+    if (c.kind == Utf8Char::ok) add(out, bios_typed_char(c.code_point));
+    return c.length;
 }
 
 // One key from the start of `s`; the bytes used, or `incomplete`.

@@ -29,6 +29,7 @@
 #include "sdl/sdl_module.h"
 #include "video/png_writer.h"
 #include "video/scanout.h"
+#include "video/utf8.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -120,21 +121,6 @@ std::optional<PcKey> special_key(SDL_Keycode sym, bool numlock) {
         default:
             return std::nullopt;
     }
-}
-
-// Unicode code points of a UTF-8 string (SDL's text input).
-std::vector<char32_t> code_points(const char* s) {
-    std::vector<char32_t> out;
-    for (auto p = reinterpret_cast<const unsigned char*>(s); *p;) {
-        const unsigned char lead = *p;
-        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        int i = 1;
-        for (; i < length && (p[i] & 0xC0) == 0x80; ++i) c = c << 6 | (p[i] & 0x3F);
-        if (i == length) out.push_back(c);
-        p += i;
-    }
-    return out;
 }
 
 class WindowFrontend : public Frontend {
@@ -395,7 +381,7 @@ private:
             text_hidden_overlay_ = false;
             return;
         }
-        for (char32_t c : code_points(text))
+        for (char32_t c : utf8_code_points(text))
             if (auto stroke = bios_typed_char(c)) m.keyboard.push(*stroke);
     }
 
