@@ -15,7 +15,7 @@ import re
 import sys
 
 PLATFORM = {"pc", "sdl", "console", "audio", "video", "soundkit", "frontends", "host"}
-FRONTENDS = {"headless", "window", "terminal"}
+FRONTENDS = {"headless", "window", "terminal", "browser"}
 
 # Folder of the including file -> folders it may include, lowest layers first.
 BELOW_FRONTENDS = ["platform/pc", "platform/console", "platform/audio", "platform/video", "platform/soundkit"]
@@ -31,9 +31,14 @@ LAYERS = {
     "platform/frontends/own": BELOW_FRONTENDS + ["platform/sdl", "platform/frontends/common", "platform/frontends/own"],
     "platform/host": BELOW_FRONTENDS + ["platform/sdl", "platform/frontends", "platform/host"],
     "issue": ["issue"],
-    "zine": ["platform/console", "platform/soundkit", "issue", "zine"],
+    # The magazine: its shell drives the reader and the music, which know
+    # neither the shell nor each other; the entry sees all three.
+    "zine/reader": ["platform/console", "issue", "zine/reader"],
+    "zine/music": ["platform/console", "platform/soundkit", "issue", "zine/music"],
+    "zine/shell": ["platform/console", "platform/soundkit", "issue", "zine/shell", "zine/reader", "zine/music"],
+    "zine": ["platform/console", "platform/soundkit", "issue", "zine/shell", "zine/reader", "zine/music"],
     "setup": ["platform/console", "platform/soundkit", "issue", "setup"],
-    "tools": BELOW_FRONTENDS + ["issue", "zine", "setup", "tools"],
+    "tools": BELOW_FRONTENDS + ["issue", "zine/shell", "zine/reader", "zine/music", "setup", "tools"],
 }
 # The text mode's geometry is a fact of the programs as much as of the PC:
 # any layer may name it.
@@ -61,6 +66,8 @@ def folder_of(path):
         if parts[1] == "frontends":
             return "platform/frontends/own" if parts[2] in FRONTENDS and len(parts) > 3 else "platform/frontends"
         return "platform/" + parts[1]
+    if parts[0] == "zine" and len(parts) > 2:
+        return "zine/" + parts[1]
     if parts[0] in ("issue", "zine", "setup", "tools") and len(parts) > 1:
         return parts[0]
     return None
@@ -78,6 +85,8 @@ def target_of(include, includer):
                 return "platform/frontends/" + parts[1]
             return "platform/frontends/common"
         return "platform/" + parts[0]
+    if parts[0] == "zine" and len(parts) > 2:
+        return "zine/" + parts[1]
     return parts[0]
 
 

@@ -36,7 +36,9 @@ link_directories(${ZINE_OPENMPT_WASM}/lib)
 
 # The sources the native build generated from issue/.
 add_library(builtin_font STATIC ${ZINE_NATIVE_BUILD}/tools/fontconv/builtin_font.cpp)
+layer_headers(builtin_font platform/pc)
 add_library(screen_images STATIC ${ZINE_NATIVE_BUILD}/tools/picc/screen_images.cpp)
+target_link_libraries(screen_images PUBLIC issue_headers)
 add_library(article_table_h INTERFACE)
 target_include_directories(article_table_h INTERFACE ${ZINE_NATIVE_BUILD}/tools/articles/generated)
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "tests/faults/fault_run.h"
-#include "tests/frontend/live_support.h"
 #include "tests/frontend/png_reader.h"
+#include "tests/support/live_support.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -23,24 +23,10 @@ using live::quoted;
 
 const Bytes sound_blaster_16 = {4, 0, 0x20, 0x02, 7, 1, 0x44, 0xAC};
 
-// A detached tmux session of its own server, running `command` in `dir`
-// through sh; the pane stays open afterwards.
-class Pane {
+// A pane of the terminal's own size in the tests here.
+class Pane : public live::TmuxPane {
 public:
-    Pane(const std::string& dir, const std::string& command)
-        : socket_("faults-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
-        std::system((tmux() + " new-session -d -x 100 -y 30 -c " + quoted(dir) + " " + quoted(command)).c_str());
-    }
-    ~Pane() { close(); }
-    std::string capture() const { return live::output_of(tmux() + " capture-pane -p -J -t 0"); }
-    void keys(const std::string& names) const { std::system((tmux() + " send-keys -t 0 " + names).c_str()); }
-    // The terminal goes away: every process on it is hung up.
-    void close() { std::system((tmux() + " kill-server 2>/dev/null").c_str()); }
-
-private:
-    std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
-    std::string socket_;
-    static inline std::atomic<int> count_{0};
+    Pane(const std::string& dir, const std::string& command) : live::TmuxPane(100, 30, dir, command) {}
 };
 
 class LiveFault : public ::testing::Test {
@@ -125,9 +111,7 @@ TEST_F(LiveFault, AnAudioDeviceThatGoesAwayLeavesTheMagazineRunning) {
 class LiveWindowFault : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display (run under xvfb-run)";
-        if (!live::have("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+        if (const std::string why = live::window_test_impossible(); !why.empty()) GTEST_SKIP() << why;
         copy_magazine_files(dir.path());
         ScratchDir::write("mq-03.cfg", {4, 1, 2});  // fading on
     }

@@ -18,11 +18,6 @@ using Pixels = std::vector<std::uint32_t>;
 
 class ScanOut : public MachineTest {
 protected:
-    void put(int x, int y, std::uint8_t ch, std::uint8_t attr) {
-        std::uint8_t* cell = text_screen(con) + ((y - 1) * 80 + (x - 1)) * 2;
-        cell[0] = ch;
-        cell[1] = attr;
-    }
     void put_text(int x, int y, const char* s, std::uint8_t attr) {
         for (; *s; ++s) put(x++, y, std::uint8_t(*s), attr);
     }

@@ -9,40 +9,21 @@
 #include <atomic>
 #include <string>
 
-#include "tests/frontend/live_support.h"
+#include "tests/support/live_support.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 using live::quoted;
 
-class TmuxPane {
+// Runs `command` in `dir` in a pane of its own; afterwards the exit code goes
+// to rc.txt, the terminal's settings before and after to before.txt and
+// after.txt, and the pane stays open.
+class TmuxPane : public live::TmuxPane {
 public:
-    // Runs `command` in `dir` in a detached session of its own tmux server;
-    // afterwards the exit code goes to rc.txt and the pane stays open.
     TmuxPane(int width, int height, const std::string& dir, const std::string& command)
-        : socket_("frontend-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
-        const std::string shell =
-            "stty -a > before.txt; " + command + "; echo $? > rc.txt; stty -a > after.txt; sleep 600";
-        std::system((tmux() + " new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " -c " +
-                     quoted(dir) + " " + quoted(shell))
-                        .c_str());
-    }
-    ~TmuxPane() { std::system((tmux() + " kill-server 2>/dev/null").c_str()); }
-
-    std::string capture(bool colours = false) const {
-        return live::output_of(tmux() + " capture-pane -p -J" + (colours ? " -e" : "") + " -t 0");
-    }
-    void keys(const std::string& names) const { std::system((tmux() + " send-keys -t 0 " + names).c_str()); }
-    void resize(int width, int height) const {
-        std::system(
-            (tmux() + " resize-window -t 0 -x " + std::to_string(width) + " -y " + std::to_string(height)).c_str());
-    }
-
-private:
-    std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
-    std::string socket_;
-    static inline std::atomic<int> count_{0};
+        : live::TmuxPane(width, height, dir,
+                         "stty -a > before.txt; " + command + "; echo $? > rc.txt; stty -a > after.txt; sleep 600") {}
 };
 
 class TerminalLive : public ::testing::Test {

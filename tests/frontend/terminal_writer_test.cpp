@@ -13,11 +13,6 @@
 namespace {
 class TerminalWriter : public MachineTest {
 protected:
-    void put(int x, int y, std::uint8_t ch, std::uint8_t attr) {
-        std::uint8_t* cell = text_screen(con) + ((y - 1) * 80 + (x - 1)) * 2;
-        cell[0] = ch;
-        cell[1] = attr;
-    }
     std::string full() {
         std::string out;
         terminal_update(out, nullptr, terminal_screen(m));

@@ -12,8 +12,8 @@
 #include <set>
 #include <string>
 
-#include "tests/frontend/live_support.h"
 #include "tests/frontend/png_reader.h"
+#include "tests/support/live_support.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_dir.h"
 
@@ -23,9 +23,7 @@ using live::quoted;
 class WindowLive : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display (run under xvfb-run)";
-        if (!live::have("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+        if (const std::string why = live::window_test_impossible(); !why.empty()) GTEST_SKIP() << why;
     }
 
     // Starts the program in the scratch directory, its output to out.txt and err.txt.

@@ -17,6 +17,12 @@ protected:
         for (int k : keys)
             m.keyboard.push(k >= 0x100 ? KeyStroke{0, std::uint8_t(k >> 8)} : KeyStroke{std::uint8_t(k), 0});
     }
+    // Writes one cell of the screen (1-based column and row) straight into text memory.
+    void put(int x, int y, std::uint8_t ch, std::uint8_t attr) {
+        std::uint8_t* cell = m.text.cell(x - 1, y - 1);
+        cell[0] = ch;
+        cell[1] = attr;
+    }
     std::uint8_t char_at(int x, int y) const { return m.text.bytes[std::size_t(((y - 1) * 80 + (x - 1)) * 2)]; }
     std::uint8_t attr_at(int x, int y) const { return m.text.bytes[std::size_t(((y - 1) * 80 + (x - 1)) * 2 + 1)]; }
     // Stops the real-time clock at a fixed moment.

@@ -1,8 +1,10 @@
 #pragma once
 // Helpers of the live frontend tests, which run the real programs in tmux
-// and under Xvfb: shell commands, waiting for a condition, reading files.
+// and under Xvfb: shell commands, waiting for a condition, reading files, a
+// tmux pane, and the conditions a window test needs.
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,5 +92,45 @@ inline std::string why_no_window(RunningProgram& program, const std::string& err
            std::string(program.ended() ? "ended with " + std::to_string(program.exit_code()) : "still running") +
            "; its standard error: " + read_text(err_path) + "; window id: '" + id + "'";
 }
+
+// Why a window test cannot run here (no display, no xdotool), or empty.
+inline std::string window_test_impossible() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return "no X display (run under xvfb-run)";
+    if (!have("xdotool")) return "xdotool is not installed";
+    return {};
+}
+
+// A detached session of a tmux server of its own, `width` by `height`,
+// running `command` through sh in `dir`. The server goes when the pane does.
+class TmuxPane {
+public:
+    TmuxPane(int width, int height, const std::string& dir, const std::string& command)
+        : socket_("mq-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
+        std::system((tmux() + " new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " -c " +
+                     quoted(dir) + " " + quoted(command))
+                        .c_str());
+    }
+    ~TmuxPane() { close(); }
+    TmuxPane(const TmuxPane&) = delete;
+    TmuxPane& operator=(const TmuxPane&) = delete;
+
+    // The pane's text; with `colours`, its escape sequences too.
+    std::string capture(bool colours = false) const {
+        return output_of(tmux() + " capture-pane -p -J" + (colours ? " -e" : "") + " -t 0");
+    }
+    void keys(const std::string& names) const { std::system((tmux() + " send-keys -t 0 " + names).c_str()); }
+    void resize(int width, int height) const {
+        std::system(
+            (tmux() + " resize-window -t 0 -x " + std::to_string(width) + " -y " + std::to_string(height)).c_str());
+    }
+    // The terminal goes away: every process on it is hung up.
+    void close() { std::system((tmux() + " kill-server 2>/dev/null").c_str()); }
+
+private:
+    std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+    std::string socket_;
+    static inline std::atomic<int> count_{0};
+};
 
 }  // namespace live

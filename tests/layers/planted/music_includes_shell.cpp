@@ -1,0 +1,2 @@
+// Planted: the music reaching up into the shell.
+#include "zine/shell/zine_state.h"

@@ -1,0 +1,2 @@
+// Planted: a device of the PC reaching up into the console services.
+#include "console/console.h"

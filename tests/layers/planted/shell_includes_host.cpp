@@ -1,0 +1,2 @@
+// Planted: program code reaching up into the program entry of the host.
+#include "host/program.h"
