@@ -194,6 +194,34 @@ TEST_F(Export, EveryArticleEqualsTheViewerCellForCell) {
     EXPECT_EQ(e.out, "");
 }
 
+TEST_F(Export, AnArticleAfterOneCutInsideASequenceIsExportedAsItIsShownFirst) {
+    // The foreword's line count cuts it just after "ESC [ 1 ; 3": the parser
+    // is left inside the sequence, and the next article begins "4m...". Read
+    // on from the foreword, that would finish the sequence (blue, the "4m"
+    // swallowed); opened first, as the export shows every article, it is text.
+    std::string library =
+        "\xFE"
+        "FOREWORD\xFE\r\n";
+    for (int row = 1; row < 22; ++row) library += "line " + std::to_string(row) + "\r\n";
+    library += "A\x1b[1;3\r\n";
+    library +=
+        "\xFE"
+        "BACK\xFE\r\n4mHello\r\n";
+    for (int row = 2; row <= 20; ++row) library += "back " + std::to_string(row) + "\r\n";
+    ScratchDir::write("mq-03.004", std::vector<std::uint8_t>(library.begin(), library.end()));
+
+    const std::string out = dir.path() + "/out";
+    ScenarioRun e = export_into(out);
+    ASSERT_EQ(e.exit_code, 0) << e.err;
+    const std::vector<std::string> back = lines_of(read_text(out + "/02-back.txt"));
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(back[0], "4mHello");
+
+    ScenarioRun first = run_headless(ZINE_BIN, dir.path(), pick(1) + pick(2) + " snap", {});
+    ASSERT_FALSE(first.snapshots.empty()) << first.err;
+    EXPECT_EQ(rtrim(first.snapshots[0]["page"][0].get<std::string>()), back[0]);
+}
+
 TEST_F(Export, RefusedFolderSaysSoAndLeavesNothingHalfWritten) {
     const std::string out = dir.path() + "/out";
     ScenarioRun good = export_into(out);
