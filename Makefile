@@ -71,7 +71,7 @@ test: configure-tests
 # and the fuzz targets, and the compile commands clang-tidy reads.
 asan: test-deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DZINE_SANITIZE=ON -DZINE_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DZINE_SANITIZE=ON -DZINE_FUZZ=ON -DZINE_WERROR=$(WERROR) \
 	  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > $(ASAN_BUILD).configure.log || (cat $(ASAN_BUILD).configure.log; exit 1)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 

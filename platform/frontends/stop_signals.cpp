@@ -3,6 +3,8 @@
 #include "frontends/frontend.h"
 
 namespace {
+// Global because the signal handler can reach nothing else; the machine
+// takes it as a stop request at its next wait.
 volatile std::sig_atomic_t stop_signal = 0;
 void on_stop_signal(int) { stop_signal = 1; }
 }  // namespace

@@ -22,6 +22,8 @@ std::string module_path() {
 }
 }  // namespace
 
+// Kept for the whole process: a library is loaded once per process, and
+// every window and audio device of it use the same one.
 const SdlModule* sdl_module(std::string& why) {
     static const SdlModule* module = nullptr;
     static std::string failure;

@@ -32,7 +32,7 @@ void probe(Console& con) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ProgramInfo info{ProgramInfo::setup, "frontend_probe", "frontend_probe",
-                           "Shows a known screen and notes keys."};
+    const ProgramInfo info{
+        ProgramInfo::setup, "frontend_probe", "frontend_probe", "Shows a known screen and notes keys.", {}};
     return run_program(info, argc, argv, probe);
 }

@@ -7,8 +7,9 @@
 #include <vector>
 
 namespace {
-const ProgramInfo zine{ProgramInfo::zine, "zine", "MoonQuill issue #3", "Read the magazine."};
-const ProgramInfo setup{ProgramInfo::setup, "setup", "MoonQuill sound setup", "Choose the sound card."};
+const ProgramInfo zine{ProgramInfo::zine, "zine", "MoonQuill issue #3", "Read the magazine.", {"MoonQuill issue #3"}};
+const ProgramInfo setup{
+    ProgramInfo::setup, "setup", "MoonQuill sound setup", "Choose the sound card.", {"MoonQuill issue #3"}};
 
 PlatformOptions parse(const ProgramInfo& program, std::vector<std::string> args) {
     args.insert(args.begin(), program.name);

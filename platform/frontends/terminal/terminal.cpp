@@ -29,6 +29,10 @@
 #include "video/scanout.h"
 
 namespace {
+// Global because signal handlers (a fatal signal, a resize) and the atexit
+// hook reach them, and those are given nothing else: the terminal's
+// settings as the program found them, whether they are ours to give back,
+// and a resize not yet handled. The process has one terminal.
 termios saved_termios;
 volatile std::sig_atomic_t terminal_taken = 0;
 volatile std::sig_atomic_t size_changed = 0;
@@ -62,7 +66,7 @@ void on_fatal_signal(int sig) {
 void on_size_change(int) { size_changed = 1; }
 
 void install_handlers() {
-    static bool installed = false;
+    static bool installed = false;  // the handlers are the process's: once per process
     if (installed) return;
     installed = true;
     std::atexit(give_back_terminal);
