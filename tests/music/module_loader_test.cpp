@@ -21,19 +21,19 @@ protected:
     MusicModule* load(const Bytes& bytes) {
         write_file("tune.dsm", bytes);
         std::size_t blocks = m.heap.blocks();
-        MusicModule* module = load_module(con, z.music, "tune.dsm", 0);
+        MusicModule* module = load_module(con, music, "tune.dsm", 0);
         EXPECT_EQ(m.files.open_count(), 0);
         if (!module) {
             EXPECT_EQ(m.heap.blocks(), blocks);
-            EXPECT_EQ(z.music.kit.card_memory_used(), 0u);
+            EXPECT_EQ(music.kit.card_memory_used(), 0u);
         }
         return module;
     }
     std::uint16_t code_of(const Bytes& bytes) {
-        z.music.last_load_error = 0;
+        music.last_load_error = 0;
         MusicModule* module = load(bytes);
-        free_module(con, z.music.kit, module);
-        return module ? 0 : z.music.last_load_error;
+        free_module(con, music.kit, module);
+        return module ? 0 : music.last_load_error;
     }
 
     Bytes small_module() { return riff({song_chunk(), instrument_chunk(100), pattern_chunk()}); }
@@ -41,7 +41,7 @@ protected:
 }  // namespace
 
 TEST_F(LoaderTest, LoadsSongInstrumentsAndPatternsAndReleasesThemAll) {
-    ASSERT_TRUE(kit_init(z.music.kit, con, card(4)));
+    ASSERT_TRUE(kit_init(music.kit, con, card(4)));
     std::size_t blocks = m.heap.blocks();
     MusicModule* module = load(
         riff({song_chunk(4, {0, 1}), instrument_chunk(100), instrument_chunk(0), pattern_chunk(), pattern_chunk()}));
@@ -58,7 +58,7 @@ TEST_F(LoaderTest, LoadsSongInstrumentsAndPatternsAndReleasesThemAll) {
     EXPECT_NE(module->patterns[1], nullptr);
     EXPECT_EQ(pattern_length(module->patterns[1]), 66);
     EXPECT_EQ(module->patterns[2], nullptr);
-    free_module(con, z.music.kit, module);
+    free_module(con, music.kit, module);
     EXPECT_EQ(m.heap.blocks(), blocks);
 }
 
@@ -75,19 +75,19 @@ TEST_F(LoaderTest, TheHeapIsChargedTheRecordsOfTheSixteenBitMachine) {
                  {5, 1104 + 2 * 64 + 72}};       // Gravis Ultrasound: the card keeps it
     for (const Case& c : cases) {
         SCOPED_TRACE(c.card_type);
-        ASSERT_TRUE(kit_init(z.music.kit, con, card(c.card_type)));
+        ASSERT_TRUE(kit_init(music.kit, con, card(c.card_type)));
         const std::size_t used = m.heap.used_bytes();
         MusicModule* module = load(bytes);
         ASSERT_NE(module, nullptr);
         EXPECT_EQ(m.heap.used_bytes() - used, c.charged);
-        free_module(con, z.music.kit, module);
+        free_module(con, music.kit, module);
         EXPECT_EQ(m.heap.used_bytes(), used);
-        kit_done(z.music.kit);
+        kit_done(music.kit);
     }
 }
 
 TEST_F(LoaderTest, FileFormatFailures) {
-    ASSERT_TRUE(kit_init(z.music.kit, con, card(4)));
+    ASSERT_TRUE(kit_init(music.kit, con, card(4)));
     Bytes good = small_module();
     Bytes not_riff = good;
     not_riff[0] = 'r';
@@ -97,9 +97,9 @@ TEST_F(LoaderTest, FileFormatFailures) {
     EXPECT_EQ(code_of(not_dsmf), load_error::bad_format);
     EXPECT_EQ(code_of(good), 0);
 
-    z.music.last_load_error = 0;
-    EXPECT_EQ(load_module(con, z.music, "missing.dsm", 0), nullptr);
-    EXPECT_EQ(z.music.last_load_error, load_error::not_found);
+    music.last_load_error = 0;
+    EXPECT_EQ(load_module(con, music, "missing.dsm", 0), nullptr);
+    EXPECT_EQ(music.last_load_error, load_error::not_found);
     EXPECT_EQ(m.files.open_count(), 0);
 
     // Every cut of a good file is a damaged one, wherever it falls.
@@ -114,7 +114,7 @@ TEST_F(LoaderTest, FileFormatFailures) {
 }
 
 TEST_F(LoaderTest, BoundsOfTheRecordAreDamage) {
-    ASSERT_TRUE(kit_init(z.music.kit, con, card(4)));
+    ASSERT_TRUE(kit_init(music.kit, con, card(4)));
     Bytes big_song = chunk("SONG", Bytes(193, 0));
     EXPECT_EQ(code_of(riff({big_song, pattern_chunk()})), load_error::damaged);
 
@@ -138,7 +138,7 @@ TEST_F(LoaderTest, BoundsOfTheRecordAreDamage) {
 }
 
 TEST_F(LoaderTest, OtherChunksArePassedOver) {
-    ASSERT_TRUE(kit_init(z.music.kit, con, card(4)));
+    ASSERT_TRUE(kit_init(music.kit, con, card(4)));
     Bytes odd = chunk("TEXT", Bytes(13, 'x'));  // odd size: no pad byte follows
     MusicModule* module = load(riff({song_chunk(), odd, instrument_chunk(10, 0x02, 7), pattern_chunk()}));
     ASSERT_NE(module, nullptr);
@@ -146,7 +146,7 @@ TEST_F(LoaderTest, OtherChunksArePassedOver) {
     EXPECT_EQ(module->instruments[0]->length(), 10u);
     EXPECT_EQ(module->instruments[0]->samples[9], 7);
     EXPECT_EQ(module->instruments[1], nullptr);
-    free_module(con, z.music.kit, module);
+    free_module(con, music.kit, module);
 }
 
 TEST_F(LoaderTest, AnEmptyInstrumentNeverReachesTheKit) {
@@ -157,8 +157,8 @@ TEST_F(LoaderTest, AnEmptyInstrumentNeverReachesTheKit) {
 }
 
 TEST_F(LoaderTest, UltrasoundCardMemoryRunsOut) {
-    ASSERT_TRUE(kit_init(z.music.kit, con, card(5)));
-    EXPECT_EQ(kit_sample_storage(z.music.kit), 2);
+    ASSERT_TRUE(kit_init(music.kit, con, card(5)));
+    EXPECT_EQ(kit_sample_storage(music.kit), 2);
     std::vector<Bytes> chunks = {song_chunk()};
     for (int i = 0; i < 20; ++i) chunks.push_back(instrument_chunk(60000));
     // Seventeen samples of 60000 bytes fit into 1 MiB, the eighteenth does not.
@@ -172,14 +172,14 @@ TEST_F(LoaderTest, UltrasoundCardMemoryRunsOut) {
     EXPECT_EQ(m.heap.blocks(), blocks + 1 + 17);
     EXPECT_EQ(module->instruments[16]->samples, nullptr);
     EXPECT_NE(module->instruments[16]->card_ref, 0u);
-    EXPECT_GE(z.music.kit.card_memory_used(), 17u * 60000);
-    free_module(con, z.music.kit, module);
-    EXPECT_EQ(z.music.kit.card_memory_used(), 0u);
+    EXPECT_GE(music.kit.card_memory_used(), 17u * 60000);
+    free_module(con, music.kit, module);
+    EXPECT_EQ(music.kit.card_memory_used(), 0u);
     EXPECT_EQ(m.heap.blocks(), blocks);
 }
 
 TEST_F(LoaderTest, EveryMemoryRefusalIsCodeOne) {
-    ASSERT_TRUE(kit_init(z.music.kit, con, card(1, 22050)));
+    ASSERT_TRUE(kit_init(music.kit, con, card(1, 22050)));
     Bytes bytes = riff({song_chunk(), instrument_chunk(3000), pattern_chunk(), instrument_chunk(500), pattern_chunk()});
     // Leave ever more of the heap free: each load either fails for memory
     // (with everything given back) or succeeds once all of it fits.
@@ -187,13 +187,13 @@ TEST_F(LoaderTest, EveryMemoryRefusalIsCodeOne) {
     for (std::size_t free = 0; free <= 8192 && !loaded; free += 8) {
         SCOPED_TRACE(free);
         void* ballast = dos_alloc(con, m.heap.free_bytes() - free);
-        z.music.last_load_error = 0;
+        music.last_load_error = 0;
         MusicModule* module = load(bytes);
         if (module) {
             loaded = true;
-            free_module(con, z.music.kit, module);
+            free_module(con, music.kit, module);
         } else {
-            EXPECT_EQ(z.music.last_load_error, load_error::no_memory);
+            EXPECT_EQ(music.last_load_error, load_error::no_memory);
         }
         dos_free(con, ballast);
     }
@@ -201,14 +201,14 @@ TEST_F(LoaderTest, EveryMemoryRefusalIsCodeOne) {
 }
 
 TEST_F(LoaderTest, ModuleMayStartAtAnOffset) {
-    ASSERT_TRUE(kit_init(z.music.kit, con, card(4)));
+    ASSERT_TRUE(kit_init(music.kit, con, card(4)));
     Bytes bytes(37, 0xEE);
     Bytes module_bytes = small_module();
     bytes.insert(bytes.end(), module_bytes.begin(), module_bytes.end());
     write_file("tune.dsm", bytes);
-    MusicModule* module = load_module(con, z.music, "tune.dsm", 37);
+    MusicModule* module = load_module(con, music, "tune.dsm", 37);
     ASSERT_NE(module, nullptr);
-    free_module(con, z.music.kit, module);
-    EXPECT_EQ(load_module(con, z.music, "tune.dsm", 0), nullptr);
-    EXPECT_EQ(z.music.last_load_error, load_error::bad_format);
+    free_module(con, music.kit, module);
+    EXPECT_EQ(load_module(con, music, "tune.dsm", 0), nullptr);
+    EXPECT_EQ(music.last_load_error, load_error::bad_format);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A fresh machine and magazine state with a sound output on machine time
+// A fresh machine and music state with a sound output on machine time
 // that keeps every frame it plays, in a scratch directory.
 #include <cmath>
 #include <vector>
@@ -7,11 +7,12 @@
 #include "audio/audio_output.h"
 #include "soundkit/sound_card_config.h"
 #include "soundkit/sound_kit.h"
+#include "tests/support/machine_fixture.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/zine_state_fixture.h"
+#include "zine/music/music_state.h"
 #include "zine/music/timer_service.h"
 
-class MusicTest : public ZineTest {
+class MusicTest : public MachineTest {
 protected:
     MusicTest() {
         m.audio = &output;
@@ -43,6 +44,7 @@ protected:
     }
     double now_ms() const { return double(m.now_ns()) / 1e6; }
 
+    MusicState music;
     ScratchDir dir;
     MachineTimeOutput output;
     std::vector<StereoFrame> frames;

@@ -60,24 +60,24 @@ TEST_F(MusicServiceTest, MissingOrShortConfigurationRunsWithoutMusic) {
         }
         move_cursor(con, 1, 2);
         clear_to_line_end(con);
-        music_start(con, z.music);
+        music_start(con, music);
         EXPECT_EQ(row(2), c.message);
-        EXPECT_EQ(timer_installed(z.music.timer), c.bytes >= 8);
+        EXPECT_EQ(timer_installed(music.timer), c.bytes >= 8);
         if (c.bytes >= 8) {
-            EXPECT_EQ(z.music.kit.type, 4);  // the ninth byte is not read
+            EXPECT_EQ(music.kit.type, 4);  // the ninth byte is not read
         }
-        music_shutdown(con, z.music);
+        music_shutdown(con, music);
     }
 }
 
 TEST_F(MusicServiceTest, ChoosingATuneWithoutConfigurationSaysSoAgainOnRow24) {
     write_tunes();
     move_cursor(con, 1, 24);  // where the music screen leaves the cursor
-    music_select_tune(con, z.music, "mq-03.005", "Sky (c) Unknown");
+    music_select_tune(con, music, "mq-03.005", "Sky (c) Unknown");
     EXPECT_EQ(row(24), "Please run SETUP.EXE to configure.");
-    EXPECT_EQ(z.music.current_tune_title, "Sky (c) Unknown");
-    EXPECT_EQ(z.music.current_tune_file, "mq-03.005");
-    EXPECT_FALSE(timer_installed(z.music.timer));
+    EXPECT_EQ(music.current_tune_title, "Sky (c) Unknown");
+    EXPECT_EQ(music.current_tune_file, "mq-03.005");
+    EXPECT_FALSE(timer_installed(music.timer));
 }
 
 TEST_F(MusicServiceTest, NoCardOrAnUnknownCardPlaysSilentlyWithoutAMessage) {
@@ -85,17 +85,17 @@ TEST_F(MusicServiceTest, NoCardOrAnUnknownCardPlaysSilentlyWithoutAMessage) {
     for (int type : {0, 6}) {
         SCOPED_TRACE(type);
         write_config(type);
-        music_start(con, z.music);
+        music_start(con, music);
         EXPECT_EQ(row(2), "");
-        EXPECT_TRUE(timer_installed(z.music.timer));
-        EXPECT_TRUE(z.music.kit.playing);
+        EXPECT_TRUE(timer_installed(music.timer));
+        EXPECT_TRUE(music.kit.playing);
         double start = now_ms();
-        std::uint64_t polls = z.music.kit.polls;
+        std::uint64_t polls = music.kit.polls;
         run_ms(500);
         EXPECT_EQ(rms(start, now_ms()), 0);
-        EXPECT_GE(z.music.kit.polls - polls, 34u);  // 70 a second
-        music_shutdown(con, z.music);
-        EXPECT_FALSE(timer_installed(z.music.timer));
+        EXPECT_GE(music.kit.polls - polls, 34u);  // 70 a second
+        music_shutdown(con, music);
+        EXPECT_FALSE(timer_installed(music.timer));
     }
 }
 
@@ -143,12 +143,12 @@ TEST_F(MusicServiceTest, EachFailureWritesItsLineAndClosesTheKit) {
         write_config(c.card_type);
         c.arrange(fresh_con);
         move_cursor(fresh_con, 1, 24);
-        music_start(fresh_con, z.music);
+        music_start(fresh_con, music);
         std::string line;
         for (int x = 1; x <= 80; ++x) line += char(fresh.text.bytes[std::size_t((23 * 80 + x - 1) * 2)]);
         EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), c.message);
-        EXPECT_FALSE(z.music.kit.initialised);
-        EXPECT_FALSE(timer_installed(z.music.timer));
+        EXPECT_FALSE(music.kit.initialised);
+        EXPECT_FALSE(timer_installed(music.timer));
         EXPECT_EQ(fresh.files.open_count(), 0);
         if (ballast) fresh.heap.release(ballast);
         ballast = nullptr;
@@ -160,7 +160,7 @@ TEST_F(MusicServiceTest, TheStartTuneIsHeardAtOnce) {
     write_config(4);
     run_ms(250);
     double started = now_ms();
-    music_start(con, z.music);
+    music_start(con, music);
     EXPECT_EQ(row(2), "");
     run_ms(1000);
     EXPECT_EQ(rms(0, started), 0);
@@ -176,27 +176,27 @@ TEST_F(MusicServiceTest, TheStartTuneIsHeardAtOnce) {
 TEST_F(MusicServiceTest, SilenceKeepsTheKitPolledButQuiet) {
     write_tunes();
     write_config(4);
-    music_start(con, z.music);
+    music_start(con, music);
     run_ms(500);
-    music_silence(z.music);
-    EXPECT_EQ(z.music.current_tune_title, "Silence (z) sshh");
-    EXPECT_EQ(z.music.current_tune_file, "mq-03.001");
-    std::uint64_t polls = z.music.kit.polls;
+    music_silence(music);
+    EXPECT_EQ(music.current_tune_title, "Silence (z) sshh");
+    EXPECT_EQ(music.current_tune_file, "mq-03.001");
+    std::uint64_t polls = music.kit.polls;
     double silent = now_ms();
-    music_set_volume(z.music, 255);  // a volume entry brings nothing back
+    music_set_volume(music, 255);  // a volume entry brings nothing back
     run_ms(1000);
     EXPECT_EQ(rms(silent, now_ms()), 0);
-    EXPECT_TRUE(timer_installed(z.music.timer));
-    EXPECT_GE(z.music.kit.polls - polls, 69u);
+    EXPECT_TRUE(timer_installed(music.timer));
+    EXPECT_GE(music.kit.polls - polls, 69u);
 }
 
 TEST_F(MusicServiceTest, ANewTunePlaysAtFullVolumeAndAChosenTuneStartsOver) {
     write_tunes();
     write_config(4);
-    music_start(con, z.music);
+    music_start(con, music);
     run_ms(1500);
     double loud = rms(500, 1500);
-    music_set_volume(z.music, 30);
+    music_set_volume(music, 30);
     double quiet_from = now_ms();
     run_ms(1000);
     double quiet = rms(quiet_from, quiet_from + 1000);
@@ -204,15 +204,15 @@ TEST_F(MusicServiceTest, ANewTunePlaysAtFullVolumeAndAChosenTuneStartsOver) {
 
     // "After The War": 6 ms of machine time pass before it starts.
     double before = now_ms();
-    music_select_tune(con, z.music, "mq-03.003", "After The War  (c) Tamblin");
+    music_select_tune(con, music, "mq-03.003", "After The War  (c) Tamblin");
     EXPECT_NEAR(now_ms() - before, 6, 0.01);
-    EXPECT_EQ(z.music.current_tune_title, "After The War  (c) Tamblin");
+    EXPECT_EQ(music.current_tune_title, "After The War  (c) Tamblin");
     double second = now_ms();
     run_ms(3000);
-    EXPECT_EQ(z.music.kit.volume, 255);
+    EXPECT_EQ(music.kit.volume, 255);
 
     // The same tune chosen again plays exactly as it did from its start.
-    music_select_tune(con, z.music, "mq-03.003", "After The War  (c) Tamblin");
+    music_select_tune(con, music, "mq-03.003", "After The War  (c) Tamblin");
     double third = now_ms();
     run_ms(3000);
     auto window = [&](double from) {
@@ -228,7 +228,7 @@ TEST_F(MusicServiceTest, ANewTunePlaysAtFullVolumeAndAChosenTuneStartsOver) {
 
     // Underwater goes on at once.
     before = now_ms();
-    music_select_tune(con, z.music, "mq-03.001", "Underwater (c) Ostervanne");
+    music_select_tune(con, music, "mq-03.001", "Underwater (c) Ostervanne");
     EXPECT_EQ(now_ms(), before);
     std::cout << "RMS full " << loud << ", at volume 30 " << quiet << " (ratio " << quiet / loud << "), next tune "
               << full << "\n";
@@ -238,26 +238,26 @@ TEST_F(MusicServiceTest, ShutdownAndSafeStopFromEveryState) {
     fix_clock(1997, 8, 4, 21, 0, 0);
 
     // Never started (no configuration): the clock is still set.
-    music_start(con, z.music);
-    music_safe_stop(&z.music);  // nothing installed: nothing to do
-    music_shutdown(con, z.music);
+    music_start(con, music);
+    music_safe_stop(&music);  // nothing installed: nothing to do
+    music_shutdown(con, music);
     EXPECT_EQ(m.dos_clock.month, 8);
     EXPECT_EQ(m.dos_clock.day, 4);
 
     write_tunes();
     write_config(4);
-    music_start(con, z.music);
-    music_silence(z.music);
-    music_shutdown(con, z.music);
-    EXPECT_FALSE(timer_installed(z.music.timer));
-    EXPECT_FALSE(z.music.kit.initialised);
+    music_start(con, music);
+    music_silence(music);
+    music_shutdown(con, music);
+    EXPECT_FALSE(timer_installed(music.timer));
+    EXPECT_FALSE(music.kit.initialised);
     EXPECT_EQ(m.vectors.vector8.routine, &Machine::bios_timer_handler);
 
-    music_select_tune(con, z.music, "mq-03.005", "Sky (c) Unknown");
-    EXPECT_TRUE(timer_installed(z.music.timer));
-    music_safe_stop(&z.music);
-    EXPECT_FALSE(timer_installed(z.music.timer));
-    EXPECT_FALSE(z.music.kit.initialised);
+    music_select_tune(con, music, "mq-03.005", "Sky (c) Unknown");
+    EXPECT_TRUE(timer_installed(music.timer));
+    music_safe_stop(&music);
+    EXPECT_FALSE(timer_installed(music.timer));
+    EXPECT_FALSE(music.kit.initialised);
     EXPECT_EQ(m.pit.count(), 65536u);
 }
 
@@ -268,7 +268,7 @@ TEST_F(MusicServiceTest, TheModuleFromElsewherePlays) {
     ASSERT_EQ(bytes.size(), 385u);
     write_file("mq-03.001", bytes);
     write_config(4);
-    music_start(con, z.music);
+    music_start(con, music);
     EXPECT_EQ(row(2), "");
     run_ms(3000);
     EXPECT_GT(rms(100, 3000), 1000);

@@ -5,15 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "tests/support/zine_state_fixture.h"
+#include "tests/support/machine_fixture.h"
+#include "zine/music/music_state.h"
 
 namespace {
-class TimerTest : public ZineTest {
+class TimerTest : public MachineTest {
 public:
-    using ZineTest::con;
+    using MachineTest::con;
     int ticks = 0;
 
 protected:
+    MusicState music;
     void run_seconds(double s) { m.wait_ns(std::uint64_t(s * 1e9)); }
     const TimerCallback count_tick{[](void* t) { ++static_cast<TimerTest*>(t)->ticks; }, this};
 };
@@ -22,7 +24,7 @@ bool is_bios_handler(const InterruptHandler& h) { return h.routine == &Machine::
 }  // namespace
 
 TEST_F(TimerTest, SetRateBeforeInstallChangesNothing) {
-    timer_set_rate(z.music.timer, 70);
+    timer_set_rate(music.timer, 70);
     EXPECT_EQ(m.pit.count(), 65536u);
     EXPECT_TRUE(is_bios_handler(m.vectors.vector8));
     run_seconds(1);
@@ -30,15 +32,15 @@ TEST_F(TimerTest, SetRateBeforeInstallChangesNothing) {
 }
 
 TEST_F(TimerTest, InstallTwiceRemoveOnceRestoresTheStandardTimer) {
-    timer_install(con, z.music.timer);
+    timer_install(con, music.timer);
     InterruptHandler ours = m.vectors.vector8;
     EXPECT_FALSE(is_bios_handler(ours));
-    timer_install(con, z.music.timer);
+    timer_install(con, music.timer);
     EXPECT_EQ(m.vectors.vector8, ours);
-    timer_set_rate(z.music.timer, 70);
+    timer_set_rate(music.timer, 70);
     EXPECT_EQ(m.pit.count(), 17045u);
-    timer_remove(z.music.timer);
-    EXPECT_FALSE(timer_installed(z.music.timer));
+    timer_remove(music.timer);
+    EXPECT_FALSE(timer_installed(music.timer));
     EXPECT_TRUE(is_bios_handler(m.vectors.vector8));
     EXPECT_EQ(m.pit.count(), 65536u);
     std::uint64_t before = m.bios_timer_calls;
@@ -49,9 +51,9 @@ TEST_F(TimerTest, InstallTwiceRemoveOnceRestoresTheStandardTimer) {
 TEST_F(TimerTest, AtSeventyHertzThePreviousHandlerKeepsTheStandardPace) {
     int h0, m0, s0, c0;
     m.dos_clock.get_time(h0, m0, s0, c0);
-    timer_install(con, z.music.timer);
-    timer_set_rate(z.music.timer, 70);
-    timer_set_callback(z.music.timer, &count_tick);
+    timer_install(con, music.timer);
+    timer_set_rate(music.timer, 70);
+    timer_set_callback(music.timer, &count_tick);
     for (int second = 0; second < 20; ++second) {
         std::uint64_t calls = m.bios_timer_calls;
         int t = ticks;
@@ -84,17 +86,17 @@ TEST_F(TimerTest, TheCallbackIsNeverEnteredTwice) {
                                  --n.depth;
                              },
                              &nesting};
-    timer_install(con, z.music.timer);
-    timer_set_rate(z.music.timer, 70);
-    timer_set_callback(z.music.timer, &slow);
+    timer_install(con, music.timer);
+    timer_set_rate(music.timer, 70);
+    timer_set_callback(music.timer, &slow);
     run_seconds(1);
     EXPECT_EQ(nesting.deepest, 1);
     EXPECT_GT(ticks, 10);
     EXPECT_GE(m.bios_timer_calls, 17u);  // the clock still keeps its pace
     // The callback stays across a removal; the next install replaces it.
-    timer_remove(z.music.timer);
-    timer_install(con, z.music.timer);
-    timer_set_rate(z.music.timer, 70);
+    timer_remove(music.timer);
+    timer_install(con, music.timer);
+    timer_set_rate(music.timer, 70);
     int before = ticks;
     run_seconds(1);
     EXPECT_EQ(ticks, before);

@@ -155,8 +155,8 @@ protected:
 
     // Loads a corpus file as an article after a marker line.
     void load_file(const std::string& name) {
-        z.reader.ansi = AnsiRenderer{};
-        ansi_init(z.reader.ansi, con);
+        reader.ansi = AnsiRenderer{};
+        ansi_init(reader.ansi, con);
         m.text.fill_blank(0x07);
         for (std::size_t i = 204 * 160; i < m.text.bytes.size(); i += 2)
             m.text.bytes[i] = '.', m.text.bytes[i + 1] = 0x01;
@@ -164,7 +164,7 @@ protected:
                    "\xFE"
                    "ART\xFE\r\n" +
                        read_bytes(corpus() / name));
-        load_article(con, z.reader.ansi,
+        load_article(con, reader.ansi,
                      {"\xFE"
                       "ART\xFE",
                       204});
@@ -218,7 +218,7 @@ TEST_F(AnsiCorpusTest, EveryFileStaysInThePageAndReachesTheManifestHeight) {
     for (const ManifestEntry& e : entries) {
         load_file(e.file);
         EXPECT_TRUE(tail_untouched()) << e.file;
-        EXPECT_EQ(z.reader.ansi.highest_row, e.rows) << e.file;
+        EXPECT_EQ(reader.ansi.highest_row, e.rows) << e.file;
     }
 }
 
@@ -244,7 +244,7 @@ TEST_F(AnsiCorpusTest, DrawsTheSameCellsAsAnsilove) {
         load_file(e.file);
         // ansilove draws the whole file; only the page that we drew counts.
         // On row 204 the loader stops after the row's first token by design.
-        int rows = e.reference == "same-to-204" ? 203 : z.reader.ansi.highest_row;
+        int rows = e.reference == "same-to-204" ? 203 : reader.ansi.highest_row;
         Picture pic;
         fs::path png = fs::path(dir.path()) / ("art-" + std::to_string(i) + ".png");
         ASSERT_TRUE(drawn[i].get() && read_png(png, pic)) << e.file;
@@ -252,8 +252,8 @@ TEST_F(AnsiCorpusTest, DrawsTheSameCellsAsAnsilove) {
         std::string first;
         int blinking = 0;
         int differing = differing_cells(pic, font, rows, first, blinking);
-        std::cout << "  " << e.file << ": " << e.reference << ", " << rows << " of " << z.reader.ansi.highest_row
-                  << " rows compared (" << visible_cells(rows + 1, z.reader.ansi.highest_row) << " cells drawn below), "
+        std::cout << "  " << e.file << ": " << e.reference << ", " << rows << " of " << reader.ansi.highest_row
+                  << " rows compared (" << visible_cells(rows + 1, reader.ansi.highest_row) << " cells drawn below), "
                   << differing << " cells differ";
         if (differing) std::cout << " (" << blinking << " blinking), first at " << first;
         std::cout << "\n";

@@ -63,13 +63,13 @@ TEST_P(CursorCases, EndsWhereTheRulesSay) {
     const CursorCase& c = GetParam();
     mark_memory();
     set_text_attribute(con, c.attribute);
-    z.reader.ansi.column = c.column;
-    z.reader.ansi.row = c.row;
-    ansi_write(z.reader.ansi, c.input);
-    EXPECT_EQ(z.reader.ansi.column, c.want_column);
-    EXPECT_EQ(z.reader.ansi.row, c.want_row);
+    reader.ansi.column = c.column;
+    reader.ansi.row = c.row;
+    ansi_write(reader.ansi, c.input);
+    EXPECT_EQ(reader.ansi.column, c.want_column);
+    EXPECT_EQ(reader.ansi.row, c.want_row);
     EXPECT_EQ(text_attribute(con), c.want_attribute);
-    EXPECT_EQ(z.reader.ansi.state, AnsiParserState::normal);
+    EXPECT_EQ(reader.ansi.state, AnsiParserState::normal);
     // The cells from column 1 that the case cares about.
     EXPECT_EQ(page_row(c.row).substr(0, c.want_text.size()), c.want_text);
 }
@@ -99,35 +99,35 @@ TEST(AnsiColourMap, EachAnsiColourIsItsAdapterColour) {
 }
 
 TEST_F(AnsiRendererTest, DrawsInTheCurrentAttributeAndCountsRows) {
-    ansi_move_to(z.reader.ansi, 1, 1);
-    ansi_write(z.reader.ansi, "\x1b[1;33;44mA\x1b[0mB");
+    ansi_move_to(reader.ansi, 1, 1);
+    ansi_write(reader.ansi, "\x1b[1;33;44mA\x1b[0mB");
     EXPECT_EQ(char_at(1, 1), 'A');
     EXPECT_EQ(attr_at(1, 1), 0x1E);
     EXPECT_EQ(char_at(2, 1), 'B');
     EXPECT_EQ(attr_at(2, 1), 0x07);
-    EXPECT_EQ(z.reader.ansi.highest_row, 1);
+    EXPECT_EQ(reader.ansi.highest_row, 1);
 
     // Wrapping counts the new row at once; moves by sequences never do.
-    ansi_move_to(z.reader.ansi, 80, 3);
-    ansi_write(z.reader.ansi, "x");
-    EXPECT_EQ(z.reader.ansi.highest_row, 4);
-    ansi_write(z.reader.ansi, "\x1b[20B\x1b[5;5H");
-    EXPECT_EQ(z.reader.ansi.highest_row, 4);
+    ansi_move_to(reader.ansi, 80, 3);
+    ansi_write(reader.ansi, "x");
+    EXPECT_EQ(reader.ansi.highest_row, 4);
+    ansi_write(reader.ansi, "\x1b[20B\x1b[5;5H");
+    EXPECT_EQ(reader.ansi.highest_row, 4);
     // A tab is no drawn byte either; a bell is.
-    z.reader.ansi.row = 30;
-    ansi_write(z.reader.ansi, "\t");
-    EXPECT_EQ(z.reader.ansi.highest_row, 4);
-    ansi_write(z.reader.ansi, "\a");
-    EXPECT_EQ(z.reader.ansi.highest_row, 30);
+    reader.ansi.row = 30;
+    ansi_write(reader.ansi, "\t");
+    EXPECT_EQ(reader.ansi.highest_row, 4);
+    ansi_write(reader.ansi, "\a");
+    EXPECT_EQ(reader.ansi.highest_row, 30);
 }
 
 TEST_F(AnsiRendererTest, BellSoundsTheSpeakerAndDrawsNothing) {
     mark_memory();
-    ansi_move_to(z.reader.ansi, 5, 2);
+    ansi_move_to(reader.ansi, 5, 2);
     std::uint64_t t0 = m.now_ns();
-    ansi_write(z.reader.ansi, "\a");
-    EXPECT_EQ(z.reader.ansi.column, 5);
-    EXPECT_EQ(z.reader.ansi.row, 2);
+    ansi_write(reader.ansi, "\a");
+    EXPECT_EQ(reader.ansi.column, 5);
+    EXPECT_EQ(reader.ansi.row, 2);
     EXPECT_EQ(page_row(2), "");
     ASSERT_EQ(m.speaker.changes.size(), 2u);
     EXPECT_NEAR(double(m.speaker.changes[0].hz), 2000.0, 2.0);
@@ -138,10 +138,10 @@ TEST_F(AnsiRendererTest, BellSoundsTheSpeakerAndDrawsNothing) {
 TEST_F(AnsiRendererTest, BackspaceAtColumnOneGoesToTheRowAbove) {
     mark_memory();
     set_text_attribute(con, 0x1F);
-    ansi_move_to(z.reader.ansi, 1, 3);
-    ansi_write(z.reader.ansi, "\b");
-    EXPECT_EQ(z.reader.ansi.column, 80);
-    EXPECT_EQ(z.reader.ansi.row, 2);
+    ansi_move_to(reader.ansi, 1, 3);
+    ansi_write(reader.ansi, "\b");
+    EXPECT_EQ(reader.ansi.column, 80);
+    EXPECT_EQ(reader.ansi.row, 2);
     EXPECT_EQ(char_at(80, 2), ' ');
     EXPECT_EQ(attr_at(80, 2), 0x1F);
 }
@@ -149,38 +149,38 @@ TEST_F(AnsiRendererTest, BackspaceAtColumnOneGoesToTheRowAbove) {
 TEST_F(AnsiRendererTest, ClearSequences) {
     mark_memory();
     set_text_attribute(con, 0x4E);
-    ansi_move_to(z.reader.ansi, 77, 30);
-    ansi_write(z.reader.ansi, "\x1b[1K");  // parameters ignored
+    ansi_move_to(reader.ansi, 77, 30);
+    ansi_write(reader.ansi, "\x1b[1K");  // parameters ignored
     EXPECT_EQ(page_row(30), std::string(76, '.') + "    ");
     EXPECT_EQ(attr_at(80, 30), 0x4E);
-    EXPECT_EQ(z.reader.ansi.column, 77);
+    EXPECT_EQ(reader.ansi.column, 77);
 
-    ansi_write(z.reader.ansi, "\x1b[2J");  // the 25 rows at the top of the page, not the screen shown
+    ansi_write(reader.ansi, "\x1b[2J");  // the 25 rows at the top of the page, not the screen shown
     EXPECT_EQ(page_row(25), std::string(80, ' '));
     EXPECT_EQ(attr_at(1, 1), 0x4E);
     EXPECT_EQ(page_row(26), "");
-    EXPECT_EQ(z.reader.ansi.column, 1);
-    EXPECT_EQ(z.reader.ansi.row, 1);
+    EXPECT_EQ(reader.ansi.column, 1);
+    EXPECT_EQ(reader.ansi.row, 1);
 }
 
 TEST_F(AnsiRendererTest, SaveKeepsTheLowEightBits) {
-    z.reader.ansi.column = 40;
-    z.reader.ansi.row = 300;
-    ansi_write(z.reader.ansi, "\x1b[s");
-    EXPECT_EQ(z.reader.ansi.saved_column, 40);
-    EXPECT_EQ(z.reader.ansi.saved_row, 300 - 256);
-    z.reader.ansi.row = 1;
-    ansi_write(z.reader.ansi, "\x1b[u");
-    EXPECT_EQ(z.reader.ansi.row, 44);
+    reader.ansi.column = 40;
+    reader.ansi.row = 300;
+    ansi_write(reader.ansi, "\x1b[s");
+    EXPECT_EQ(reader.ansi.saved_column, 40);
+    EXPECT_EQ(reader.ansi.saved_row, 300 - 256);
+    reader.ansi.row = 1;
+    ansi_write(reader.ansi, "\x1b[u");
+    EXPECT_EQ(reader.ansi.row, 44);
 }
 
 TEST_F(AnsiRendererTest, ParametersStopAt255Characters) {
-    ansi_write(z.reader.ansi, "\x1b[");
-    for (int i = 0; i < 300; ++i) ansi_write_char(z.reader.ansi, i < 254 ? ';' : '9');
-    EXPECT_EQ(z.reader.ansi.parameters.size(), 255u);
-    ansi_write(z.reader.ansi, "m");  // 254 empty fields reset, then 9 (no effect)
+    ansi_write(reader.ansi, "\x1b[");
+    for (int i = 0; i < 300; ++i) ansi_write_char(reader.ansi, i < 254 ? ';' : '9');
+    EXPECT_EQ(reader.ansi.parameters.size(), 255u);
+    ansi_write(reader.ansi, "m");  // 254 empty fields reset, then 9 (no effect)
     EXPECT_EQ(text_attribute(con), 0x07);
-    EXPECT_TRUE(z.reader.ansi.parameters.empty());
+    EXPECT_TRUE(reader.ansi.parameters.empty());
 }
 
 TEST(NextParameter, TakesFieldsFromTheFront) {
@@ -198,37 +198,37 @@ TEST(NextParameter, TakesFieldsFromTheFront) {
 // cell writes and keeps every cell inside the page as the rules put it.
 TEST_F(AnsiRendererTest, TextPastRow204IsDropped) {
     mark_memory();
-    ansi_move_to(z.reader.ansi, 1, 204);
-    ansi_write(z.reader.ansi, std::string(80, 'a') + "bbbb\b\x1b[K\r\nccc");
+    ansi_move_to(reader.ansi, 1, 204);
+    ansi_write(reader.ansi, std::string(80, 'a') + "bbbb\b\x1b[K\r\nccc");
     EXPECT_EQ(page_row(204), std::string(80, 'a'));
-    EXPECT_EQ(z.reader.ansi.row, 206);
-    EXPECT_EQ(z.reader.ansi.highest_row, 206);
+    EXPECT_EQ(reader.ansi.row, 206);
+    EXPECT_EQ(reader.ansi.highest_row, 206);
     EXPECT_TRUE(tail_untouched());
     // A backspace from column 1 of row 205 reaches back into the page.
-    ansi_move_to(z.reader.ansi, 1, 205);
-    ansi_write(z.reader.ansi, "\b");
+    ansi_move_to(reader.ansi, 1, 205);
+    ansi_write(reader.ansi, "\b");
     EXPECT_EQ(page_row(204), std::string(79, 'a') + " ");
 }
 
 TEST_F(AnsiRendererTest, TabFromColumn80DropsTheRestOfTheLine) {
     mark_memory();
-    ansi_move_to(z.reader.ansi, 75, 10);
-    ansi_write(z.reader.ansi, "abcde\tgh\b\x1b[K");
-    EXPECT_EQ(z.reader.ansi.column, 89);  // the rules' column, off the page
+    ansi_move_to(reader.ansi, 75, 10);
+    ansi_write(reader.ansi, "abcde\tgh\b\x1b[K");
+    EXPECT_EQ(reader.ansi.column, 89);  // the rules' column, off the page
     EXPECT_EQ(page_row(10), std::string(74, '.') + "abcde");
     EXPECT_EQ(page_row(11), "");  // nothing spilled into the next row
-    ansi_write(z.reader.ansi, "\rij");
+    ansi_write(reader.ansi, "\rij");
     EXPECT_EQ(page_row(10).substr(0, 2), "ij");
 }
 
 TEST_F(AnsiRendererTest, RestoreBeforeAnySaveDrawsNothingUntilTheCursorIsBack) {
     mark_memory();
     auto before = m.text.bytes;
-    ansi_move_to(z.reader.ansi, 9, 9);
-    ansi_write(z.reader.ansi, "\x1b[uab\b\b\b");  // column 0, row 0: outside the page
+    ansi_move_to(reader.ansi, 9, 9);
+    ansi_write(reader.ansi, "\x1b[uab\b\b\b");  // column 0, row 0: outside the page
     EXPECT_EQ(m.text.bytes, before);
-    EXPECT_EQ(z.reader.ansi.row, 0);
-    ansi_write(z.reader.ansi, "\ncd");
+    EXPECT_EQ(reader.ansi.row, 0);
+    ansi_write(reader.ansi, "\ncd");
     EXPECT_EQ(page_row(1), "cd");
 }
 
@@ -241,19 +241,19 @@ TEST_F(AnsiRendererTest, HugeParametersClampLikeSmallOnes) {
         {"\x1b[65536D", 1, 50},  {"\x1b[99999;99999H", 80, 25},
     };
     for (const Case& c : cases) {
-        z.reader.ansi.column = 10;
-        z.reader.ansi.row = 50;
-        ansi_write(z.reader.ansi, c.seq);
-        EXPECT_EQ(z.reader.ansi.column, c.column) << c.seq + 1;
-        EXPECT_EQ(z.reader.ansi.row, c.row) << c.seq + 1;
+        reader.ansi.column = 10;
+        reader.ansi.row = 50;
+        ansi_write(reader.ansi, c.seq);
+        EXPECT_EQ(reader.ansi.column, c.column) << c.seq + 1;
+        EXPECT_EQ(reader.ansi.row, c.row) << c.seq + 1;
     }
     // Sums that leave 16 bits do not wrap round either.
-    z.reader.ansi.column = 65535;
-    ansi_write(z.reader.ansi, "\x1b[2C");
-    EXPECT_EQ(z.reader.ansi.column, 80);
-    z.reader.ansi.row = 65535;
-    ansi_write(z.reader.ansi, "\x1b[3B");
-    EXPECT_EQ(z.reader.ansi.row, 25);
+    reader.ansi.column = 65535;
+    ansi_write(reader.ansi, "\x1b[2C");
+    EXPECT_EQ(reader.ansi.column, 80);
+    reader.ansi.row = 65535;
+    ansi_write(reader.ansi, "\x1b[3B");
+    EXPECT_EQ(reader.ansi.row, 25);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "zine/reader/article_library.h"
 #include "zine/reader/font_bank.h"
 #include "zine/reader/viewer.h"
-#include "zine/shell/settings.h"
 
 namespace {
 
@@ -38,77 +37,76 @@ protected:
 
 TEST_F(FontSwitchingTest, EachFontLoadsFromItsOffset) {
     for (std::uint16_t font = 0; font < 6; ++font) {
-        z.reader.current_font = font;
-        load_font(con, z.reader);
+        reader.current_font = font;
+        load_font(con, reader);
         EXPECT_EQ(glyph_fill('A'), font + 1) << "font " << font;
         EXPECT_EQ(glyph_fill(255), font + 1) << "font " << font;
     }
 }
 
-TEST_F(FontSwitchingTest, ASettingsFileHoldingFont9LoadsFont0) {
-    write_file(settings_file_name, std::string("\x04\x01\x09", 3));
-    read_settings(con, z);
-    EXPECT_EQ(z.reader.current_font, 9);
-    load_font(con, z.reader);
+// Only a damaged settings file gives such a number (the settings' test reads it in).
+TEST_F(FontSwitchingTest, AFontNumberAbove6LoadsFont0) {
+    reader.current_font = 9;
+    load_font(con, reader);
     EXPECT_EQ(glyph_fill('A'), 1);
 }
 
 TEST_F(FontSwitchingTest, LoadingKeepsTheBottomTwoScanLines) {
     CharGenerator builtin;
     builtin.load_builtin();
-    z.reader.current_font = 2;
-    load_font(con, z.reader);
+    reader.current_font = 2;
+    load_font(con, reader);
     for (int line : {14, 15})
         EXPECT_EQ(m.chargen.block0[std::size_t('_' * 32 + line)], builtin.block0[std::size_t('_' * 32 + line)]);
 }
 
 TEST_F(FontSwitchingTest, NormalBringsBackTheBuiltInFont) {
-    z.reader.current_font = 4;
-    load_font(con, z.reader);
-    select_font(con, z.reader, builtin_font_number);
+    reader.current_font = 4;
+    load_font(con, reader);
+    select_font(con, reader, builtin_font_number);
     CharGenerator builtin;
     builtin.load_builtin();
     EXPECT_EQ(m.chargen.block0, builtin.block0);
-    EXPECT_EQ(z.reader.current_font, builtin_font_number);
+    EXPECT_EQ(reader.current_font, builtin_font_number);
 
     // Nothing is read for it: it works without the bank.
     std::remove(font_bank_file_name);
-    load_font(con, z.reader);
+    load_font(con, reader);
     EXPECT_EQ(m.chargen.block0, builtin.block0);
 }
 
 TEST_F(FontSwitchingTest, SelectingAFontShowsItWithoutAModeSet) {
-    ansi_move_to(z.reader.ansi, 1, 1);
-    ansi_write(z.reader.ansi, "menu");
-    select_font(con, z.reader, 5);
+    ansi_move_to(reader.ansi, 1, 1);
+    ansi_write(reader.ansi, "menu");
+    select_font(con, reader, 5);
     EXPECT_EQ(glyph_fill('A'), 6);
     EXPECT_EQ(row_text(1).substr(0, 4), "menu");
 }
 
 TEST_F(FontSwitchingTest, TheFontIsBackAfterAnArticle) {
     write_file(article_library_file_name, marker("A") + "\r\nshort\r\n");
-    z.reader.current_font = 3;
-    load_font(con, z.reader);
+    reader.current_font = 3;
+    load_font(con, reader);
     type({key::esc});
     type({key::esc});
-    view_article(con, z.reader, {marker("A"), 1});
+    view_article(con, reader, {marker("A"), 1});
     EXPECT_EQ(glyph_fill('A'), 4);
-    EXPECT_EQ(z.reader.current_font, 3);
+    EXPECT_EQ(reader.current_font, 3);
 }
 
 TEST_F(FontSwitchingTest, GlyphsPastTheEndOfAShortBankAreBlank) {
     write_file(font_bank_file_name, font_bank_bytes().substr(0, 18496 + 100));
-    z.reader.current_font = 5;
-    load_font(con, z.reader);
+    reader.current_font = 5;
+    load_font(con, reader);
     EXPECT_EQ(glyph_fill(0), 6);  // 100 bytes: glyphs 0-6 and part of 7
     EXPECT_EQ(glyph_fill(8), 0);
 }
 
 TEST_F(FontSwitchingTest, AMissingBankIsARuntimeError) {
     std::remove(font_bank_file_name);
-    z.reader.current_font = 1;
+    reader.current_font = 1;
     try {
-        load_font(con, z.reader);
+        load_font(con, reader);
         FAIL();
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.code, 2);

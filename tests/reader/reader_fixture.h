@@ -1,18 +1,20 @@
 #pragma once
-// A fresh machine with the renderer bound to its text memory and in its
-// start-up state, plus helpers for reading the page back.
+// A fresh machine and reader state, the renderer bound to the machine's
+// console and in its start-up state, plus helpers for reading the page back.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/support/machine_fixture.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/zine_state_fixture.h"
 #include "zine/reader/ansi_renderer.h"
 #include "zine/reader/font_bank.h"
+#include "zine/reader/reader_state.h"
 
-class ReaderTest : public ZineTest {
+class ReaderTest : public MachineTest {
 protected:
-    ReaderTest() { ansi_init(z.reader.ansi, con); }
+    ReaderState reader;
+    ReaderTest() { ansi_init(reader.ansi, con); }
 
     // Marks every byte of the text memory, so cells the renderer leaves alone
     // stay visible (a drawn blank differs from an untouched cell).

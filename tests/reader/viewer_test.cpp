@@ -98,7 +98,7 @@ public:
 
 class ViewerTest : public ReaderTest {
 protected:
-    ViewerTest() { z.reader.current_font = builtin_font_number; }  // no font bank needed
+    ViewerTest() { reader.current_font = builtin_font_number; }  // no font bank needed
 
     // A library with one article of `rows` lines, each a single word.
     void write_article(int rows) {
@@ -110,7 +110,7 @@ protected:
     void view_with_keys(std::map<std::size_t, std::vector<int>> keys) {
         host.keys_at_frame = std::move(keys);
         m.host = &host;
-        view_article(con, z.reader, ref);
+        view_article(con, reader, ref);
         m.host = nullptr;
     }
 
@@ -161,20 +161,20 @@ TEST_F(ViewerTest, EnterKeepsTheTextStoppedUntilAnotherKey) {
 TEST_F(ViewerTest, EscTypedDuringLoadingEndsAScrollingArticleAfterOneFrame) {
     write_article(100);
     type({key::esc});
-    view_article(con, z.reader, ref);  // no host: another key read would stop the run
+    view_article(con, reader, ref);  // no host: another key read would stop the run
     EXPECT_LE(m.frame(), 2u);
 }
 
 TEST_F(ViewerTest, AShortArticleWaitsForEsc) {
     write_article(25);
     type({'x', ext(key::down), key::enter, key::esc, 'y'});
-    view_article(con, z.reader, ref);
+    view_article(con, reader, ref);
     EXPECT_TRUE(m.keyboard.empty());  // the key after Esc is read and dropped
     EXPECT_EQ(m.crtc.start_address(), 0);
 
     // An Esc typed while the article loads is not enough.
     type({key::esc});
-    EXPECT_THROW(view_article(con, z.reader, ref), StopRequest);
+    EXPECT_THROW(view_article(con, reader, ref), StopRequest);
 }
 
 TEST_F(ViewerTest, ReadsTheWholeArticleIntoThePage) {
@@ -191,13 +191,13 @@ TEST_F(ViewerTest, ReadsTheWholeArticleIntoThePage) {
     } peek;
     peek.out = &row60;
     m.host = &peek;
-    view_article(con, z.reader, ref);
+    view_article(con, reader, ref);
     m.host = nullptr;
     EXPECT_EQ(row60, std::string("r\x07o\x07w\x07"
                                  "6\x07"
                                  "0\x07",
                                  10));
-    EXPECT_EQ(z.reader.ansi.highest_row, 60);
+    EXPECT_EQ(reader.ansi.highest_row, 60);
 }
 
 TEST_F(ViewerTest, DisplayStartSplitsIntoRowAndScanLine) {
