@@ -8,6 +8,7 @@
 #include <filesystem>
 
 namespace {
+// Global because the atexit hook that removes it is given nothing else.
 std::string scratch;
 
 void remove_scratch() {
