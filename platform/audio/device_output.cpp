@@ -1,6 +1,6 @@
 // The host's audio device. Its thread only takes frames from the ring; the
-// speaker comes over through a timeline, told each time the machine's clock
-// moves, and is played one device block behind the machine. The device is
+// speaker's changes come over through a timeline, told each time the
+// machine's clock moves, and are played a device block behind the machine. The device is
 // opened the first time something is to be heard, so a run that plays
 // nothing never loads the sound libraries and the first picture never waits
 // for them.
@@ -20,10 +20,21 @@ public:
     }
 
     void time_passed(Machine& m) override {
+        // Each change at the moment it was made, not at the next step of
+        // machine time: a bell's two changes are 75 ms apart to the frame.
+        bool heard = m.speaker.hz != 0;
+        for (const SpeakerChange& c : m.speaker.changes) {
+            speaker_.note(c.t_ns, c.hz);
+            heard = heard || c.hz != 0;
+        }
+        m.speaker.changes.clear();
         speaker_.note(m.now_ns(), m.speaker.hz);
-        if (m.speaker.hz != 0 && !tried_) open();
+        if (heard && !tried_) open();
     }
-    void finish(Machine& m) override { speaker_.note(m.now_ns(), 0); }
+    void finish(Machine& m) override {
+        time_passed(m);
+        speaker_.note(m.now_ns(), 0);
+    }
 
     bool open() {
         tried_ = true;

@@ -1,11 +1,18 @@
 #pragma once
-// The PC speaker as an audio device's thread plays it: one block behind
-// machine time, so a tone sounds exactly as long as it sounded on the
-// machine, however long the device's blocks are (a 75 ms bell between two
-// blocks of 186 ms is neither lost nor stretched). The machine's thread
-// notes every step of machine time with the speaker's frequency; the
-// device's thread, once a block, takes the tones of the stretch of machine
-// time that ended a block ago.
+// The PC speaker as an audio device's thread plays it: a block behind the
+// machine, every tone exactly as long as it sounded on the machine.
+//
+// The machine's thread passes on every change with its machine time and
+// tells how far machine time has gone. The device's thread, once a block,
+// takes the tones of a stretch of machine time as long as the block. While
+// the speaker is silent that stretch is placed afresh to end where machine
+// time was last told, so the device follows the machine however either
+// drifts, stalls or jumps (a program that computes lets machine time fall
+// behind the host's clock and then catch up); only silence grows or
+// shrinks. A change told too late for its place (machine time caught up
+// after the block was taken) still sounds whole, from the start of the next
+// block. While a tone sounds the stretches follow each other without a gap,
+// so the tone keeps its length.
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -13,8 +20,9 @@
 
 class SpeakerTimeline {
 public:
-    // Machine thread: machine time is now `t_ns` and the speaker sounds at
-    // `hz` (0: silent) from here on.
+    // Machine thread: the speaker sounds at `hz` (0: silent) from machine
+    // time `t_ns` on, and machine time has reached `t_ns`. Times never go
+    // back.
     void note(std::uint64_t t_ns, std::uint32_t hz) {
         if (hz != last_hz_) {
             const std::uint64_t w = written_.load(std::memory_order_relaxed);
@@ -41,14 +49,23 @@ public:
 
     // Device thread: the tones of the next block of n frames at `rate`.
     Tones take(std::size_t n, int rate) {
+        // Every change up to the machine time read here has been written
+        // before it (note() publishes the change first).
         const std::uint64_t noted = noted_ns_.load(std::memory_order_acquire);
+        std::uint64_t r = read_.load(std::memory_order_relaxed);
+        const std::uint64_t w = written_.load(std::memory_order_acquire);
         const std::uint64_t block_ns = std::uint64_t(n) * 1'000'000'000u / std::uint64_t(rate);
-        if (!started_ || noted > cursor_ns_ + 3 * block_ns) {
-            // The first block, or the device fell far behind (or the machine
-            // ran ahead): from one block behind the machine again. Changes
-            // before then only set the state.
-            started_ = true;
-            cursor_ns_ = noted > block_ns ? noted - block_ns : 0;
+        // The block ends a frame past the machine time last told, so a
+        // change made at that very moment sounds in this block.
+        const std::uint64_t frame_ns = 1'000'000'000u / std::uint64_t(rate) + 1;
+        const std::uint64_t behind_noted = noted + frame_ns > block_ns ? noted + frame_ns - block_ns : 0;
+        // A tone held for many blocks while the device lags far behind: its
+        // length gives way rather than the delay growing without end.
+        const bool far_behind = cursor_ns_ + lag_limit_blocks * block_ns < behind_noted;
+        if (hz_ == 0 || far_behind) {
+            cursor_ns_ = behind_noted;
+            if (r < w && changes_[std::size_t(r % changes_.size())].t_ns < cursor_ns_ && !far_behind)
+                cursor_ns_ = changes_[std::size_t(r % changes_.size())].t_ns;
         }
         const std::uint64_t end_ns = cursor_ns_ + block_ns;
         Tones tones;
@@ -61,11 +78,11 @@ public:
                 tones.runs[tones.count++] = {frame, until, hz_};
             }
         };
-        std::uint64_t r = read_.load(std::memory_order_relaxed);
-        const std::uint64_t w = written_.load(std::memory_order_acquire);
         for (; r < w; ++r) {
             const Change& c = changes_[std::size_t(r % changes_.size())];
             if (c.t_ns >= end_ns) break;
+            // Only a change told late while a tone sounds lands before the
+            // cursor: the tone has sounded on meanwhile and ends now.
             const std::uint64_t offset_ns = c.t_ns > cursor_ns_ ? c.t_ns - cursor_ns_ : 0;
             const auto at = std::size_t(offset_ns * std::uint64_t(rate) / 1'000'000'000u);
             sound(at);
@@ -79,6 +96,7 @@ public:
     }
 
 private:
+    static constexpr std::uint64_t lag_limit_blocks = 4;
     struct Change {
         std::uint64_t t_ns = 0;
         std::uint32_t hz = 0;
@@ -87,8 +105,7 @@ private:
     std::atomic<std::uint64_t> written_{0};
     std::atomic<std::uint64_t> read_{0};
     std::atomic<std::uint64_t> noted_ns_{0};
-    std::uint32_t last_hz_ = 0;  // machine thread only
-    bool started_ = false;       // device thread only, as are the next two
-    std::uint64_t cursor_ns_ = 0;
+    std::uint32_t last_hz_ = 0;    // machine thread only
+    std::uint64_t cursor_ns_ = 0;  // device thread only, as is the next one
     std::uint32_t hz_ = 0;
 };

@@ -3,14 +3,21 @@
 // saves exactly the scan-out of that moment without overwriting earlier
 // shots, Alt+F5 saves what is on the screen, the wheel is Up and Down, F1's
 // key overlay is on the screen but never in the adapter's picture, and the
-// magazine shows its main screen. Skipped without a display or xdotool.
+// magazine shows its main screen, a bell in an article sounds whole on the
+// audio device while music plays. Skipped without a display or xdotool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/frontend/png_reader.h"
 #include "tests/support/live_support.h"
@@ -168,5 +175,97 @@ TEST_F(WindowLive, ZineShowsTheMagazine) {
     keys("Escape");
     ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15));
     EXPECT_EQ(exit_code(), 0);
+}
+
+// The tones of `hz` in 16-bit stereo frames at 44.1 kHz, as (start, length)
+// in ms: the strength of `hz` over a sliding window of 10 ms (twenty periods
+// of 2000 Hz) is compared with half of what the speaker's square wave alone
+// gives, so music underneath moves an edge by well under a millisecond.
+std::vector<std::pair<double, double>> tones_in(const std::vector<std::int16_t>& samples, double hz) {
+    constexpr double rate = 44100;
+    constexpr std::size_t window = 441;
+    const std::size_t frames = samples.size() / 2;
+    std::vector<double> cos_sum(frames + 1), sin_sum(frames + 1);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double x = double(samples[2 * i]) + samples[2 * i + 1];
+        const double phase = 2 * M_PI * hz * double(i) / rate;
+        cos_sum[i + 1] = cos_sum[i] + x * std::cos(phase);
+        sin_sum[i + 1] = sin_sum[i] + x * std::sin(phase);
+    }
+    // The speaker's square wave of 6000 in both channels: a fundamental of
+    // 2 * 4 / pi * 6000, of which a window holds half.
+    const double half_of_a_tone = 4 / M_PI * 6000 / 2;
+    std::vector<std::pair<double, double>> tones;
+    bool on = false;
+    std::size_t first = 0, last_first = 0, last_end = 0;
+    for (std::size_t i = 0; i + window <= frames; ++i) {
+        const double c = cos_sum[i + window] - cos_sum[i], s = sin_sum[i + window] - sin_sum[i];
+        const bool strong = std::sqrt(c * c + s * s) / double(window) > half_of_a_tone;
+        if (strong && !on) {
+            first = i;
+            // The music can make an edge flicker across the line: a gap
+            // shorter than 2 ms is part of the tone.
+            if (!tones.empty() && i - last_end < window / 5) {
+                first = last_first;
+                tones.pop_back();
+            }
+        }
+        if (!strong && on) {
+            tones.emplace_back((double(first) + window / 2.0) * 1000 / rate, double(i - first) * 1000 / rate);
+            last_first = first;
+            last_end = i;
+        }
+        on = strong;
+    }
+    return tones;
+}
+
+TEST_F(WindowLive, EveryBellOfAnArticleSoundsWholeWhileMusicPlays) {
+    // A bell (byte 7) at the top of the first article of the library, and a
+    // Sound Blaster 16 playing the music.
+    copy_magazine_files(dir.path());
+    const std::string library = live::read_text(path("mq-03.004"));
+    const std::string marker = "\xFEGENHACK\xFE\r\n";
+    const std::size_t at = library.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    std::ofstream(path("mq-03.004"), std::ios::binary)
+        << library.substr(0, at + marker.size()) << '\a' << library.substr(at + marker.size());
+    std::ofstream(path("SOUND.CFG"), std::ios::binary) << std::string("\x04\x00\x20\x02\x07\x01\x44\xac", 8);
+
+    // SDL's disk driver writes what the device plays to a file, in real time.
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path("device.raw").c_str(), 1);
+    start({ZINE_BIN, "--window"});
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_TRUE(find_window("MoonQuill issue #3")) << why_no_window();
+    std::system("sleep 3");  // start-up and the fade-in
+    keys("Down Down Return");
+    std::system("sleep 1.5");
+    constexpr int opens = 5;
+    for (int i = 0; i < opens; ++i) {
+        keys("Return");
+        std::system("sleep 1");
+        keys("Escape");
+        std::system("sleep 0.7");
+    }
+    keys("Escape");
+    std::system("sleep 1");
+    keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15)) << live::read_text(path("err.txt"));
+    EXPECT_EQ(exit_code(), 0) << live::read_text(path("err.txt"));
+
+    const std::string raw = live::read_text(path("device.raw"));
+    std::vector<std::int16_t> samples(raw.size() / 2);
+    std::copy_n(raw.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
+    const auto bells = tones_in(samples, 2000);
+    std::string heard;
+    for (const auto& [start, length] : bells)
+        heard += " " + std::to_string(long(start)) + " ms: " + std::to_string(length).substr(0, 5) + " ms;";
+    ASSERT_EQ(bells.size(), std::size_t(opens)) << "bells heard at" << heard;
+    for (const auto& [start, length] : bells) EXPECT_NEAR(length, 75, 5) << "the bell at " << start << " ms";
+    // The music played meanwhile (not only the bells).
+    const auto loud = std::count_if(samples.begin(), samples.end(), [](std::int16_t s) { return std::abs(s) > 1000; });
+    EXPECT_GT(loud, long(samples.size() / 4)) << "no music on the device";
 }
 }  // namespace

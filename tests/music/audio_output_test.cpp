@@ -96,6 +96,99 @@ TEST(SpeakerTimeline, EveryToneSoundsAsLongAsItSoundedWhateverTheBlocks) {
     }
 }
 
+// The device and the machine on the host's clock, each with its own
+// faults: the device's blocks come late, early or drift; the machine
+// computes while the host's clock runs on (machine time stays), then
+// catches up at ten times the speed, ringing its bells on the way as a
+// program drawing an article does. Every bell of 75 ms sounds 75 ms, and
+// starts in the first block the device takes after the machine rang it.
+TEST(SpeakerTimeline, EveryBellWholeAndOnTimeWhateverTheDeviceAndTheMachineDo) {
+    constexpr std::uint64_t ms = 1'000'000;
+    constexpr std::size_t block = 8192;
+    constexpr int rate = 44100;
+    constexpr std::uint64_t block_ns = block * 1'000'000'000ull / rate;
+    struct Case {
+        const char* what;
+        double device_pace;            // host time between two blocks, in blocks
+        std::uint64_t jitter_ns;       // blocks come up to this much late, every other one
+        std::uint64_t computing_ns;    // before each bell the machine computes this long
+        std::uint64_t silent_tell_ns;  // the machine tells machine time only this often while it waits
+    } cases[] = {
+        {"device and machine in step", 1.0, 0, 0, 14 * ms},
+        {"the device 3 % slow (a device that sleeps a block's time, then fills)", 1.03, 0, 0, 14 * ms},
+        {"the device 3 % fast", 0.97, 0, 0, 14 * ms},
+        {"blocks 40 ms late every other time", 1.0, 40 * ms, 0, 14 * ms},
+        {"the machine computes 120 ms before each bell", 1.0, 0, 120 * ms, 14 * ms},
+        {"the machine computes 500 ms (more than a block) before each bell", 1.02, 20 * ms, 500 * ms, 14 * ms},
+        {"the machine tells its time only every 700 ms while it waits", 1.0, 0, 0, 700 * ms},
+    };
+    for (const Case& c : cases) {
+        SpeakerTimeline timeline;
+        std::vector<std::uint32_t> heard;            // the device's output, one entry a frame
+        std::vector<std::size_t> rung_before_block;  // each bell: blocks taken before it was rung
+        std::uint64_t machine = 0, next_tell = 0, next_take = block_ns;
+        std::size_t takes = 0;
+        std::uint64_t bell_at = 1000 * ms, computing_until = 0;
+        bool computed = false, on = false;
+        for (std::uint64_t host = 0; host < 12'000 * ms; host += ms) {
+            if (host >= computing_until) {
+                // In step, or catching up after computing.
+                std::uint64_t step = machine + 10 * ms < host ? 10 * ms : ms;
+                if (c.computing_ns && !computed && machine + step >= bell_at) {
+                    // Machine time stops where the program rings the bell.
+                    machine = bell_at;
+                    computing_until = host + c.computing_ns;
+                    computed = true;
+                } else {
+                    const std::uint64_t from = machine;
+                    machine = std::min(host, machine + step);
+                    if (!on && machine >= bell_at && (computed || !c.computing_ns)) {
+                        timeline.note(bell_at, 2000);
+                        rung_before_block.push_back(takes);
+                        on = true;
+                    }
+                    if (on && machine >= bell_at + 75 * ms) {
+                        timeline.note(bell_at + 75 * ms, 0);
+                        bell_at += 900 * ms;
+                        on = computed = false;
+                    }
+                    if (machine != from && machine >= next_tell) {
+                        timeline.note(machine, on ? 2000 : 0);
+                        next_tell = machine + c.silent_tell_ns;
+                    }
+                }
+            }
+            if (host >= next_take) {
+                const SpeakerTimeline::Tones taken = timeline.take(block, rate);
+                std::vector<std::uint32_t> frames(block, 0);
+                for (std::size_t i = 0; i < taken.count; ++i) {
+                    ASSERT_LE(taken.runs[i].end, block) << c.what;
+                    std::fill(frames.begin() + long(taken.runs[i].first), frames.begin() + long(taken.runs[i].end),
+                              taken.runs[i].hz);
+                }
+                heard.insert(heard.end(), frames.begin(), frames.end());
+                ++takes;
+                next_take += std::uint64_t(double(block_ns) * c.device_pace) + (takes % 2 ? c.jitter_ns : 0);
+            }
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> bells;  // first frame, frames
+        for (std::size_t i = 0; i < heard.size(); ++i) {
+            if (heard[i] == 0 || (i > 0 && heard[i - 1] != 0)) continue;
+            std::size_t end = i;
+            while (end < heard.size() && heard[end] != 0) ++end;
+            bells.emplace_back(i, end - i);
+        }
+        ASSERT_GE(rung_before_block.size(), 8u) << c.what;
+        if (!bells.empty() && bells.back().first + bells.back().second == heard.size()) bells.pop_back();  // cut off
+        ASSERT_GE(bells.size(), rung_before_block.size() - 1) << c.what;  // the last may still be to come
+        for (std::size_t b = 0; b < bells.size(); ++b) {
+            EXPECT_NEAR(double(bells[b].second) * 1000 / rate, 75.0, 0.1) << c.what << ", bell " << b;
+            EXPECT_GE(bells[b].first, rung_before_block[b] * block) << c.what << ", bell " << b;
+            EXPECT_LT(bells[b].first, (rung_before_block[b] + 1) * block) << c.what << ", bell " << b;
+        }
+    }
+}
+
 TEST(AudioRing, OneProducerAndOneConsumerOnTwoThreads) {
     AudioRing ring(64);
     constexpr int total = 200000;
