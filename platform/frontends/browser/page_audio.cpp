@@ -29,16 +29,21 @@ public:
     }
 
 private:
-    // Silence is not sent: the worklet plays silence when its queue is empty.
+    // Silence is not sent: the worklet plays silence when its queue is
+    // empty. The first silent batch after sound is, though: the worklet
+    // gathers a reserve before it plays, and a short tone alone in one batch
+    // would otherwise wait there for the next sound.
     void hand_over() {
         const bool silent = std::all_of(frames_.begin(), frames_.end(),
                                         [](const StereoFrame& f) { return f.left == 0 && f.right == 0; });
-        if (!silent && mq_audio_running())
+        if ((!silent || sounded_) && mq_audio_running())
             mq_audio(reinterpret_cast<const std::int16_t*>(frames_.data()), int(frames_.size()));
+        sounded_ = !silent;
         frames_.clear();
     }
 
     std::vector<StereoFrame> frames_;
+    bool sounded_ = false;
 };
 }  // namespace
 
