@@ -133,6 +133,25 @@ TEST_F(WindowLive, WheelIsUpAndDownAndTheKeyOverlayStaysOutOfTheAdapter) {
     EXPECT_EQ(window.pixels[std::size_t(9 * 16 + 8) * 1080 / 400 * 1440 + (30 * 9 + 4) * 2], 0x0000AAu);
 }
 
+// Keys still down when the window opens (the Esc that ended the program
+// before, a key a script left pressed) are no presses, nor are the repeats
+// the X server makes of them: neither their press nor their text reaches
+// the program; the next press does.
+TEST_F(WindowLive, AKeyHeldWhenTheWindowOpensIsNoPress) {
+    if (!live::have("xset")) GTEST_SKIP() << "xset is not installed";
+    // Repeats as on a desktop (this test's server starts with none).
+    ASSERT_EQ(std::system("xset r on r rate 250 30"), 0);
+    std::system("xdotool keydown Escape keydown a");
+    start({PROBE_BIN, "--window"});
+    const bool shown = find_window("frontend_probe");
+    std::system("sleep 0.5");
+    std::system("xdotool keyup Escape keyup a");
+    ASSERT_TRUE(shown) << why_no_window();
+    keys("b q");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); })) << live::read_text(path("err.txt"));
+    EXPECT_EQ(live::lines_of(live::read_text(path("keys.txt"))), (std::vector<std::string>{"62", "71"}));
+}
+
 TEST_F(WindowLive, CtrlCIsAStopRequest) {
     start({PROBE_BIN, "--window"});
     ASSERT_TRUE(find_window("frontend_probe")) << why_no_window();

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -164,6 +165,8 @@ public:
         }
         SDL_SetWindowMinimumSize(window_, scan_width / 2, scan_height / 2);
         SDL_ShowWindow(window_);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // the key codes, for held_
+        held_ = keys_down_now(window_);
         pixels_.assign(std::size_t(scan_width) * scan_height, 0);
         return true;
     }
@@ -306,6 +309,8 @@ private:
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                     m.request_stop();
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    held_ |= keys_down_now(window_);
                 else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     redraw_ = true;
                 break;
@@ -317,7 +322,22 @@ private:
                 canvas_->device_reset();
                 have_picture_ = false;
                 break;
+            case SDL_SYSWMEVENT: {
+                // Comes just before SDL's own event of the same key.
+                const SystemKeyEvent key = system_key_event(e.syswm.msg);
+                if (key.code <= 0 || key.code >= int(held_.size()) || !held_[std::size_t(key.code)]) break;
+                if (key.pressed)
+                    ignore_key_ = true;
+                else
+                    held_.reset(std::size_t(key.code));
+                break;
+            }
             case SDL_KEYDOWN:
+                if (ignore_key_) {
+                    ignore_key_ = false;
+                    text_swallowed_ = true;
+                    break;
+                }
                 key_down(m, e.key.keysym);
                 break;
             case SDL_TEXTINPUT:
@@ -343,7 +363,7 @@ private:
     }
 
     void key_down(Machine& m, const SDL_Keysym& k) {
-        text_hidden_overlay_ = false;
+        text_swallowed_ = false;
         const KeyMods mods{(k.mod & KMOD_SHIFT) != 0, (k.mod & KMOD_CTRL) != 0, (k.mod & KMOD_ALT) != 0};
         const bool left_alt = (k.mod & KMOD_LALT) != 0;
         if (left_alt && (k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER)) {
@@ -358,7 +378,7 @@ private:
             // Any other key but a modifier hides the overlay, and its text with it.
             overlay_.shown = false;
             have_picture_ = false;
-            text_hidden_overlay_ = true;
+            text_swallowed_ = true;
             return;
         }
         std::optional<KeyStroke> stroke;
@@ -377,8 +397,8 @@ private:
     void text_input(Machine& m, const char* text) {
         const SDL_Keymod mod = SDL_GetModState();
         if ((mod & KMOD_CTRL) || (mod & KMOD_LALT)) return;  // handled as a key
-        if (text_hidden_overlay_) {
-            text_hidden_overlay_ = false;
+        if (text_swallowed_) {
+            text_swallowed_ = false;
             return;
         }
         for (char32_t c : utf8_code_points(text))
@@ -388,10 +408,12 @@ private:
     bool square_;
     std::string title_;
     KeyOverlayState overlay_;
-    bool text_hidden_overlay_ = false;  // the key that hid the overlay types nothing
-    std::string shot_name_;             // screenshots are NAME-0001.png
-    std::string data_folder_;           // the magazine's folder name, for the compose cache
-    SDL_Rect windowed_{};               // size and place before full screen
+    bool text_swallowed_ = false;  // the key that hid the overlay, or a held key, types nothing
+    std::bitset<256> held_;        // X key codes down since before the window had them, till released
+    bool ignore_key_ = false;      // SDL's event of a held key's repeat is next
+    std::string shot_name_;        // screenshots are NAME-0001.png
+    std::string data_folder_;      // the magazine's folder name, for the compose cache
+    SDL_Rect windowed_{};          // size and place before full screen
     bool video_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowCanvas> canvas_;

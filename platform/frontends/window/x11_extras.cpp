@@ -39,3 +39,29 @@ bool paint_background_black(SDL_Window* window) {
     return false;
 #endif
 }
+
+std::bitset<256> keys_down_now(SDL_Window* window) {
+    std::bitset<256> down;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return down;
+    char keys[32] = {};
+    XQueryKeymap(info.info.x11.display, keys);
+    for (int code = 0; code < 256; ++code) down[std::size_t(code)] = (keys[code / 8] >> (code % 8)) & 1;
+#else
+    (void)window;
+#endif
+    return down;
+}
+
+SystemKeyEvent system_key_event(const SDL_SysWMmsg* message) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!message || message->subsystem != SDL_SYSWM_X11) return {};
+    const XEvent& e = message->msg.x11.event;
+    if (e.type == KeyPress || e.type == KeyRelease) return {int(e.xkey.keycode), e.type == KeyPress};
+#else
+    (void)message;
+#endif
+    return {};
+}

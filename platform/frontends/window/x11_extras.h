@@ -1,5 +1,6 @@
 #pragma once
-// Two things SDL leaves out on X11 that a window opening fast needs.
+// Things SDL leaves out on X11: two that a window opening fast needs, and
+// the keys held down when the window opens.
 //
 // A new X11 window's background is None: until the first picture lands it
 // shows whatever lay beneath it. With black as its background the X server
@@ -12,8 +13,14 @@
 // The X library keeps the compiled table in a cache folder when one is
 // named (XCOMPOSECACHE) and otherwise only in ~/.compose-cache when that
 // exists; with a cache the start reads the table in one go.
+//
+// A key held down when the window opens (the Esc that ended the program
+// before) repeats into the new window once the server's repeat starts, and
+// SDL reports the first repeat as a press. Only the X server knows which
+// keys are down, by their X key codes, and only its events carry them.
 #include <SDL.h>
 
+#include <bitset>
 #include <string>
 
 // Before SDL's video starts: where XCOMPOSECACHE is not set, names a cache
@@ -24,3 +31,15 @@ void use_compose_cache(const std::string& folder);
 // Gives a window that is not shown yet a black background; false where the
 // window system is not X11 (the window then starts with undefined contents).
 bool paint_background_black(SDL_Window* window);
+
+// The keys (X key codes) down on the keyboard now; none where the window
+// system is not X11.
+std::bitset<256> keys_down_now(SDL_Window* window);
+
+// A key event of the window system (SDL_SYSWMEVENT): its X key code and
+// whether it is a press; 0 for any other event.
+struct SystemKeyEvent {
+    int code = 0;
+    bool pressed = false;
+};
+SystemKeyEvent system_key_event(const SDL_SysWMmsg* message);
