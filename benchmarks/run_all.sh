@@ -4,8 +4,9 @@
 #   scan-out, article load and render, music mixing per card type and the
 #   DOS heap under each tune (Google Benchmark binaries of BUILD_DIR);
 #   the CPU of a headless start (20 runs); exec to the first picture in a
-#   window and the CPU of scrolling an article there (window_figures.sh,
-#   under Xvfb); CPU of the window (under Xvfb) and the terminal (in tmux)
+#   window and the CPU of scrolling an article there at five window sizes,
+#   each beside the DOS emulator's figure from the same runs
+#   (window_figures.sh, under Xvfb; "not measured" without dosbox); CPU of the window (under Xvfb) and the terminal (in tmux)
 #   idling on the main menu for SECONDS, and of the window with music
 #   playing (SDL's dummy audio device consumes the sound in real time), the
 #   latter also as a multiple of the mixing cost measured in the same run;
@@ -42,6 +43,11 @@ row() {
     rows+=("$(printf '%-52s %9s %-6s %2s %-6s %-7s %s' "$1" "$2" "$3" "$4" "$5" "$verdict" "${7:+(min-max ${7})}")")
 }
 
+# info FIGURE VALUE UNIT [RANGE]: a figure shown beside others, with no aim of its own.
+info() {
+    rows+=("$(printf '%-52s %9s %-6s %2s %-6s %-7s %s' "$1" "$2" "$3" "" "" "-" "${4:+(min-max ${4})}")")
+}
+
 # Google Benchmark: "name,iterations,real_time,cpu_time,time_unit,...,counters"
 bench() {  # bench BINARY -> name cpu_time unit [last counter]
     "$build/bin/$1" --benchmark_format=csv 2> /dev/null |
@@ -50,9 +56,18 @@ bench() {  # bench BINARY -> name cpu_time unit [last counter]
 # A figure from a benchmark's time (or "error"), scaled by FACTOR.
 scaled() { [ "$1" = error ] && echo error || awk -v t="$1" -v f="$2" -v p="$3" 'BEGIN { printf "%.*f", p, t * f }'; }
 
+declare -A scale_us
 while read -r name cpu unit _; do
-    [ "$name" = BM_ScanOutFrame ] && row "scan-out of one frame" "$(scaled "$cpu" 0.001 3)" ms "<=" 0.2
+    [ "$name" = BM_ScanOutFrame ] && row "scan-out of one frame" "$(scaled "$cpu" 0.001 3)" ms "<=" 0.15
+    case $name in BM_ScaleChangedPicture/*) scale_us[${name#BM_ScaleChangedPicture/}]=$cpu ;; esac
 done < <(bench frontend_bench)
+for size in 1440/1080 1296/1200 1296/972 1920/1080 2560/1440 3840/2160; do
+    info "window scaler, a changed picture, ${size/\//x}" "$(scaled "${scale_us[$size]:-error}" 0.001 3)" ms
+done
+if [ -n "${scale_us[1296/1200]:-}" ] && [ -n "${scale_us[1440/1080]:-}" ]; then
+    row "  1296x1200 over 1440x1080 (same area, no whole multiple)" \
+        "$(awk -v a="${scale_us[1296/1200]}" -v b="${scale_us[1440/1080]}" 'BEGIN { printf "%.2f", a / b }')" x "<=" 1.3
+fi
 while read -r name cpu unit _; do
     row "article load and render (longest article)" "$(scaled "$cpu" 0.001 3)" ms "<=" 1
 done < <(bench reader_benchmarks)
@@ -86,23 +101,55 @@ spread() {  # spread < numbers: "median min-max"
 read -r median range < <(for _ in $(seq 20); do (cd "$work/startup" && cpu_ms "$build/bin/zine" --headless --keys '') || true; done | spread)
 row "headless start, CPU (zine --headless --keys '')" "$median" ms "<=" 15 "" "$range"
 
-# The window under Xvfb: exec to the first picture, and scrolling.
+# The window under Xvfb beside the DOS emulator (dosbox polling the
+# keyboard), measured in the same runs: exec to the first picture, the
+# finished main menu, and scrolling at five window sizes (ratios are those
+# of each run's pair, min-max over the runs).
 declare -A window_figure
-while read -r name low median high _; do
+window_sizes=() window_notes=()
+while read -r name rest; do
+    if [ "$name" = note ]; then window_notes+=("$rest"); continue; fi
+    read -r low median high _ <<< "$rest"
     window_figure[$name]="$median $low-$high"
+    case $name in scroll_cpu@*) window_sizes+=("${name#scroll_cpu@}") ;; esac
 done < <(benchmarks_dir=$(dirname "$0") && "$benchmarks_dir/frontend/window_figures.sh" "$build" 10 10 3)
+# figure NAME: "median range" of a window figure, or "- -"
+figure() { echo "${window_figure[$1]:--  -}"; }
 if [ -n "${window_figure[first_picture]:-}" ]; then
-    read -r median range <<< "${window_figure[first_picture]}"
+    read -r median range <<< "$(figure first_picture)"
     row "exec to the first picture in the window" "$median" ms "<=" 150 "" "$range"
-    read -r median range <<< "${window_figure[first_picture_cpu]}"
+    read -r median range <<< "$(figure first_picture_cpu)"
     row "  CPU spent until then" "$median" ms "<=" 150 "" "$range"
-    read -r median range <<< "${window_figure[scroll_cpu]}"
-    row "scrolling an article, window 1440x1080" "$median" "% core" "<=" 5 "" "$range"
-    read -r median range <<< "${window_figure[scroll_xserver]}"
-    row "  the X server meanwhile" "$median" "% core" "<=" 100 "" "$range"
+    if [ -n "${window_figure[dosbox_first_picture]:-}" ]; then
+        read -r median range <<< "$(figure dosbox_first_picture)"
+        info "  the emulator's first picture (dosbox, its prompt)" "$median" ms "$range"
+        read -r median range <<< "$(figure first_picture_ratio)"
+        row "  ours over the emulator's, run by run" "$median" x "<=" 0.8 "" "$range"
+    else
+        row "  ours over the emulator's" - x "<=" 0.8 "dosbox not installed: not measured"
+    fi
+    read -r median range <<< "$(figure menu_done)"
+    row "exec to the finished main menu, fading off" "$median" ms "<=" 300 "" "$range"
+    for size in "${window_sizes[@]}"; do
+        read -r median range <<< "$(figure "scroll_cpu@$size")"
+        info "scrolling an article, window $size" "$median" "% core" "$range"
+        read -r median range <<< "$(figure "scroll_xserver@$size")"
+        info "  its X server meanwhile" "$median" "% core" "$range"
+        if [ -n "${window_figure[dosbox_cpu@$size]:-}" ]; then
+            read -r median range <<< "$(figure "dosbox_cpu@$size")"
+            info "  the emulator polling, same seconds" "$median" "% core" "$range"
+            read -r median range <<< "$(figure "dosbox_xserver@$size")"
+            info "  the emulator's X server" "$median" "% core" "$range"
+            read -r median range <<< "$(figure "scroll_ratio@$size")"
+            row "  ours over the emulator's, round by round" "$median" x "<=" 0.5 "" "$range"
+        else
+            row "  ours over the emulator's" - x "<=" 0.5 "dosbox not installed: not measured"
+        fi
+    done
+    [ ${#window_sizes[@]} -gt 0 ] || row "scrolling an article in the window" - "% core" "<=" 0 "no round measured the article"
 else
     row "exec to the first picture in the window" - ms "<=" 150 "no Xvfb or xdotool"
-    row "scrolling an article, window 1440x1080" - "% core" "<=" 5 "no Xvfb or xdotool"
+    row "scrolling an article in the window" - "% core" "<=" 0 "no Xvfb or xdotool"
 fi
 
 # Whole process: CPU time of all threads (schedstat, ns) over SECONDS after
@@ -191,4 +238,5 @@ fi
 
 printf '%-52s %9s %-6s %-9s %s\n' figure measured unit aim verdict
 printf '%s\n' "${rows[@]}"
+for note in "${window_notes[@]}"; do echo "window figures: $note"; done
 exit $failed
