@@ -65,7 +65,8 @@ public:
         if (!attached_ || !XShmGetImage(d_, root_, image_, 0, 0, AllPlanes)) return out;
         out.reserve(std::size_t(w_ / 4) * std::size_t(h_ / 4));
         for (int y = 0; y < h_; y += 4) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(image_->data + std::size_t(y) * std::size_t(image_->bytes_per_line));
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                image_->data + std::size_t(y) * std::size_t(image_->bytes_per_line));
             for (int x = 0; x < w_; x += 4) out.push_back(row[x] & 0xFFFFFF);
         }
         return out;

@@ -17,8 +17,10 @@ __attribute__((target_clones("avx2", "default"))) void blend_row(const std::uint
     const auto* pa = reinterpret_cast<const std::uint8_t*>(a);
     const auto* pb = reinterpret_cast<const std::uint8_t*>(b);
     auto* po = reinterpret_cast<std::uint8_t*>(out);
-    const unsigned wb = unsigned(weight), wa = 256 - wb;
-    for (int i = 0; i < n * 4; ++i) po[i] = std::uint8_t((pa[i] * wa + pb[i] * wb) >> 8);
+    // In 16 bits: 255 * 256 at most, so sixteen bytes go through at a time.
+    const auto wb = std::uint16_t(weight), wa = std::uint16_t(256 - weight);
+    for (int i = 0; i < n * 4; ++i)
+        po[i] = std::uint8_t(std::uint16_t(std::uint16_t(pa[i] * wa) + std::uint16_t(pb[i] * wb)) >> 8);
 }
 
 // Each pixel of a picture row twice.
@@ -26,14 +28,46 @@ __attribute__((target_clones("avx2", "default"))) void double_row(const std::uin
     for (int i = 0; i < scan_width; ++i) out[2 * i] = out[2 * i + 1] = src[i];
 }
 
-std::uint32_t blend_pixel(std::uint32_t a, std::uint32_t b, int weight) {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const unsigned ca = a >> shift & 0xFF, cb = b >> shift & 0xFF;
-        out |= ((ca * unsigned(256 - weight) + cb * unsigned(weight)) >> 8) << shift;
+// The same blend with a weight for each byte (a pixel's four bytes share one).
+__attribute__((target_clones("avx2", "default"))) void blend_columns(const std::uint32_t* a, const std::uint32_t* b,
+                                                                     const std::uint8_t* weights, std::uint32_t* out,
+                                                                     std::size_t n) {
+    const auto* pa = reinterpret_cast<const std::uint8_t*>(a);
+    const auto* pb = reinterpret_cast<const std::uint8_t*>(b);
+    auto* po = reinterpret_cast<std::uint8_t*>(out);
+    for (std::size_t i = 0; i < n * 4; ++i) {
+        const std::uint16_t wb = weights[i], wa = std::uint16_t(256 - wb);
+        po[i] = std::uint8_t(std::uint16_t(std::uint16_t(pa[i] * wa) + std::uint16_t(pb[i] * wb)) >> 8);
     }
-    return out;
 }
+
+// A fingerprint of a picture row: two sums of its pixels, each pixel
+// times a fixed odd number of its place (vector code: eight pixels at a
+// time where AVX2 is there). Equal rows have equal ones; rows with equal
+// ones are compared in full.
+struct RowKeys {
+    std::uint32_t k1[scan_width], k2[scan_width];
+    RowKeys() {
+        std::uint64_t x = 0x9E3779B97F4A7C15u;
+        for (int i = 0; i < scan_width; ++i) {
+            x = x * 6364136223846793005u + 1442695040888963407u;
+            k1[i] = std::uint32_t(x >> 32) | 1;
+            k2[i] = std::uint32_t(x) | 1;
+        }
+    }
+};
+const RowKeys row_keys;
+
+__attribute__((target_clones("avx2", "default"))) std::uint64_t row_hash(const std::uint32_t* row) {
+    std::uint32_t h1 = 0, h2 = 0;
+    for (int i = 0; i < scan_width; ++i) {
+        h1 += row[i] * row_keys.k1[i];
+        h2 += row[i] * row_keys.k2[i];
+    }
+    return std::uint64_t(h1) << 32 | h2;
+}
+
+constexpr std::size_t hash_slots = 1024;  // a power of two, over twice the rows
 }  // namespace
 
 // Output pixel x samples the stage at (x + 0.5) * stage_n / out_n - 0.5,
@@ -56,11 +90,65 @@ std::vector<SharpScaler::Tap> SharpScaler::taps(int out_n, int stage_n, int sour
     return t;
 }
 
-void SharpScaler::widen_row(const std::uint32_t* src, std::uint32_t* wide) const {
-    for (std::size_t x = 0; x < columns_.size(); ++x) {
-        const Tap& t = columns_[x];
-        wide[x] = t.weight == 0 ? src[t.a] : blend_pixel(src[t.a], src[t.b], t.weight);
+void SharpScaler::widen_row(const std::uint32_t* src, std::uint32_t* wide) {
+    const std::size_t n = column_a_.size();
+    for (std::size_t x = 0; x < n; ++x) {
+        gathered_a_[x] = src[column_a_[x]];
+        gathered_b_[x] = src[column_b_[x]];
     }
+    blend_columns(gathered_a_.data(), gathered_b_.data(), column_weight_.data(), wide, n);
+}
+
+int SharpScaler::find_moved_row(const std::uint32_t* src, std::uint64_t hash) const {
+    for (std::size_t i = hash & (hash_slots - 1);; i = (i + 1) & (hash_slots - 1)) {
+        const int r = hash_rows_[i];
+        if (r < 0) return -1;
+        if (row_hashes_[std::size_t(r)] == hash &&
+            std::memcmp(src, previous_.get() + std::size_t(r) * scan_width, scan_width * 4) == 0)
+            return r;
+    }
+}
+
+void SharpScaler::widen_changed_rows(const std::uint32_t* picture) {
+    // The kept rows of the last picture by fingerprint (the first of equal ones).
+    hash_rows_.assign(hash_slots, -1);
+    if (valid_)
+        for (int r = 0; r < scan_height; ++r) {
+            std::size_t i = row_hashes_[std::size_t(r)] & (hash_slots - 1);
+            while (hash_rows_[i] >= 0 && row_hashes_[std::size_t(hash_rows_[i])] != row_hashes_[std::size_t(r)])
+                i = (i + 1) & (hash_slots - 1);
+            if (hash_rows_[i] < 0) hash_rows_[i] = r;
+        }
+    // Unchanged and moved rows keep their slots; a slot kept by none is free.
+    new_slot_.assign(scan_height, -1);
+    new_hashes_.assign(scan_height, 0);
+    slot_used_.assign(scan_height, 0);
+    for (int r = 0; r < scan_height; ++r) {
+        const std::uint32_t* src = picture + std::size_t(r) * scan_width;
+        if (!row_changed_[std::size_t(r)]) {
+            new_slot_[std::size_t(r)] = slot_[std::size_t(r)];
+            new_hashes_[std::size_t(r)] = row_hashes_[std::size_t(r)];
+        } else {
+            new_hashes_[std::size_t(r)] = row_hash(src);
+            if (valid_) {
+                const int moved = find_moved_row(src, new_hashes_[std::size_t(r)]);
+                if (moved >= 0) new_slot_[std::size_t(r)] = slot_[std::size_t(moved)];
+            }
+        }
+        if (new_slot_[std::size_t(r)] >= 0) slot_used_[std::size_t(new_slot_[std::size_t(r)])] = 1;
+    }
+    // As many slots as rows: the rows left over find enough free ones.
+    int free_slot = 0;
+    for (int r = 0; r < scan_height; ++r) {
+        if (new_slot_[std::size_t(r)] >= 0) continue;
+        while (slot_used_[std::size_t(free_slot)]) ++free_slot;
+        slot_used_[std::size_t(free_slot)] = 1;
+        new_slot_[std::size_t(r)] = free_slot;
+        widen_row(picture + std::size_t(r) * scan_width,
+                  widened_.get() + std::size_t(free_slot) * std::size_t(layout_.picture.w));
+    }
+    slot_.swap(new_slot_);
+    row_hashes_.swap(new_hashes_);
 }
 
 void SharpScaler::set_layout(const WindowLayout& layout) {
@@ -68,10 +156,21 @@ void SharpScaler::set_layout(const WindowLayout& layout) {
     columns_ = taps(layout.picture.w, layout.stage_w, scan_width);
     doubled_across_ = layout.picture.w == 2 * scan_width && layout.stage_w == layout.picture.w;
     rows_ = taps(layout.picture.h, layout.stage_h, scan_height);
+    const std::size_t w = columns_.size();
+    column_a_.resize(w);
+    column_b_.resize(w);
+    column_weight_.resize(w * 4);
+    gathered_a_.resize(w);
+    gathered_b_.resize(w);
+    for (std::size_t x = 0; x < w; ++x) {
+        column_a_[x] = std::uint32_t(columns_[x].a);
+        column_b_[x] = std::uint32_t(columns_[x].b);
+        std::fill_n(column_weight_.begin() + std::ptrdiff_t(x * 4), 4, std::uint8_t(columns_[x].weight));
+    }
     // Written before it is read: the first scale() widens every row.
-    widened_.reset(doubled_across_
-                       ? nullptr
-                       : new std::uint32_t[std::size_t(scan_height) * std::size_t(std::max(layout.picture.w, 0))]);
+    widened_.reset(doubled_across_ ? nullptr : new std::uint32_t[std::size_t(scan_height) * w]);
+    slot_.assign(scan_height, 0);
+    row_hashes_.assign(scan_height, 0);
     valid_ = false;
 }
 
@@ -88,15 +187,21 @@ const std::vector<RowSpan>& SharpScaler::scale(const std::uint32_t* picture, std
     bool any = false;
     for (int r = 0; r < scan_height; ++r) {
         const std::uint32_t* src = picture + std::size_t(r) * scan_width;
-        std::uint32_t* old = previous_.get() + std::size_t(r) * scan_width;
-        if (valid_ && std::memcmp(src, old, scan_width * 4) == 0) continue;
-        if (src != old) std::memcpy(old, src, scan_width * 4);
+        if (valid_ && std::memcmp(src, previous_.get() + std::size_t(r) * scan_width, scan_width * 4) == 0) continue;
         row_changed_[std::size_t(r)] = 1;
         any = true;
-        if (!doubled_across_) widen_row(src, widened_.get() + std::size_t(r) * std::size_t(w));
+    }
+    if (!any) return spans_;
+    // Moved rows are looked for among the last picture's, so it is kept
+    // until every row has its widened row.
+    if (!doubled_across_) widen_changed_rows(picture);
+    for (int r = 0; r < scan_height; ++r) {
+        if (!row_changed_[std::size_t(r)]) continue;
+        const std::uint32_t* src = picture + std::size_t(r) * scan_width;
+        std::uint32_t* old = previous_.get() + std::size_t(r) * scan_width;
+        if (src != old) std::memcpy(old, src, scan_width * 4);
     }
     valid_ = true;
-    if (!any) return spans_;
     for (int y = 0; y < layout_.picture.h; ++y) {
         const Tap& t = rows_[std::size_t(y)];
         if (!row_changed_[std::size_t(t.a)] && !(t.weight && row_changed_[std::size_t(t.b)])) continue;
@@ -112,9 +217,7 @@ const std::vector<RowSpan>& SharpScaler::scale(const std::uint32_t* picture, std
             }
             double_row(a, row);
         } else {
-            const std::uint32_t* a = widened_.get() + std::size_t(t.a) * std::size_t(w);
-            const std::uint32_t* b = widened_.get() + std::size_t(t.b) * std::size_t(w);
-            blend_row(a, b, t.weight, row, w);
+            blend_row(widened_row(t.a), widened_row(t.b), t.weight, row, w);
         }
         if (!spans_.empty() && spans_.back().end == out_y)
             spans_.back().end = out_y + 1;
