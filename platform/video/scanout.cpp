@@ -68,8 +68,10 @@ int visible_text_rows(const Machine& m) {
 namespace {
 // `height` scan lines from text cell `start`, the first row shown from its
 // line `preset`; blinking text hidden or not, the cursor drawn or not.
-void scan_rows(const Machine& m, std::uint32_t start, int preset, int height, bool hide_blinking, bool cursor_now,
-               std::uint32_t* pixels) {
+// Eight dots go through at a time where AVX2 is there.
+__attribute__((target_clones("avx2", "default"))) void scan_rows(const Machine& m, std::uint32_t start, int preset,
+                                                                 int height, bool hide_blinking, bool cursor_now,
+                                                                 std::uint32_t* pixels) {
     std::uint32_t colour[16];
     for (int i = 0; i < 16; ++i) colour[i] = adapter_colour(m, i);
     const bool blink = m.attributes.blink_enabled;
