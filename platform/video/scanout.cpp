@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "pc/machine.h"
+#include "video/fresh_pages.h"
 
 namespace {
 constexpr int cells_per_row = screen::columns;
@@ -143,7 +144,7 @@ void hash_glyphs_and_colours(XXH3_state_t& state, const Machine& m) {
 }
 }  // namespace
 
-ScrollingScanOut::ScrollingScanOut() : picture_(new std::uint32_t[std::size_t(scan_width) * scan_height]) {}
+ScrollingScanOut::ScrollingScanOut() : picture_(fresh_pixels(std::size_t(scan_width) * scan_height)) {}
 
 const std::uint32_t* ScrollingScanOut::scan(const Machine& m, std::uint64_t frame) {
     const std::uint32_t start = m.crtc.start_address() & cell_mask;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "video/fresh_pages.h"
 #include "video/scanout.h"
 
 namespace {
@@ -168,7 +169,7 @@ void SharpScaler::set_layout(const WindowLayout& layout) {
         std::fill_n(column_weight_.begin() + std::ptrdiff_t(x * 4), 4, std::uint8_t(columns_[x].weight));
     }
     // Written before it is read: the first scale() widens every row.
-    widened_.reset(doubled_across_ ? nullptr : new std::uint32_t[std::size_t(scan_height) * w]);
+    widened_ = doubled_across_ ? nullptr : fresh_pixels(std::size_t(scan_height) * w);
     slot_.assign(scan_height, 0);
     row_hashes_.assign(scan_height, 0);
     valid_ = false;
@@ -180,7 +181,7 @@ const std::vector<RowSpan>& SharpScaler::scale(const std::uint32_t* picture, std
     if (w <= 0 || layout_.picture.h <= 0) return spans_;
     const std::size_t picture_size = std::size_t(scan_width) * scan_height;
     if (!previous_) {
-        previous_.reset(new std::uint32_t[picture_size]);  // filled by this call
+        previous_ = fresh_pixels(picture_size);  // filled by this call
         valid_ = false;
     }
     row_changed_.assign(scan_height, 0);

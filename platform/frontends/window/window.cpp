@@ -167,7 +167,6 @@ public:
         SDL_ShowWindow(window_);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // the key codes, for held_
         held_ = keys_down_now(window_);
-        pixels_.assign(std::size_t(scan_width) * scan_height, 0);
         return true;
     }
 
@@ -190,6 +189,8 @@ public:
             const std::uint32_t* picture = scanner_.scan(m, frame);
             if (overlay_.shown) {
                 // Over a copy: the scanner's picture is where the next one starts.
+                // Made when first needed: a megabyte of fresh pages the first picture need not wait for.
+                pixels_.resize(std::size_t(scan_width) * scan_height);
                 std::copy(picture, picture + pixels_.size(), pixels_.begin());
                 draw_key_overlay(pixels_.data());
                 picture = pixels_.data();

@@ -1,11 +1,10 @@
 // The window's surface, scaled on the CPU (see window_canvas.h).
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "frontends/window/sharp_scaler.h"
 #include "frontends/window/window_canvas.h"
+#include "video/fresh_pages.h"
 #include "video/scanout.h"
 
 namespace {
@@ -97,19 +96,8 @@ private:
         if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
     }
 
-    // A new surface is fresh memory (shared with the X server): asking for
-    // all its pages in one call costs far less than a page fault for each
-    // of them as the first picture is drawn, most of all in a virtual machine.
-    static void populate(SDL_Surface* s) {
-#ifdef MADV_POPULATE_WRITE
-        const auto page = std::uintptr_t(4096);
-        const auto first = reinterpret_cast<std::uintptr_t>(s->pixels) & ~(page - 1);
-        const auto end = reinterpret_cast<std::uintptr_t>(s->pixels) + std::size_t(s->pitch) * std::size_t(s->h);
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);  // a hint: failure costs nothing
-#else
-        (void)s;
-#endif
-    }
+    // A new surface is fresh memory (shared with the X server).
+    static void populate(SDL_Surface* s) { populate_pages(s->pixels, std::size_t(s->pitch) * std::size_t(s->h)); }
 
     // Black around the picture (the scaler fills the picture itself).
     void clear_bars(std::uint32_t* pixels, int pitch) const {
