@@ -1,9 +1,9 @@
 // The host's audio device. Its thread only takes frames from the ring; the
 // speaker's changes come over through a timeline, told each time the
-// machine's clock moves, and are played a device block behind the machine. The device is
-// opened the first time something is to be heard, so a run that plays
-// nothing never loads the sound libraries and the first picture never waits
-// for them.
+// machine's clock moves, and are played a device block behind the machine.
+// The device is opened the first time something is to be heard, so a run
+// that plays nothing never loads the sound libraries and the first picture
+// never waits for them.
 #include "audio/audio_output.h"
 #include "audio/speaker_timeline.h"
 #include "pc/machine.h"
