@@ -66,13 +66,20 @@ int visible_text_rows(const Machine& m) {
     return last_line / lines_per_row + 1;
 }
 
+// An AVX2 clone beside the plain one where the processor may have it (not
+// in the browser's WebAssembly).
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#define EXPANSION_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define EXPANSION_CLONES
+#endif
+
 namespace {
 // `height` scan lines from text cell `start`, the first row shown from its
 // line `preset`; blinking text hidden or not, the cursor drawn or not.
 // Eight dots go through at a time where AVX2 is there.
-__attribute__((target_clones("avx2", "default"))) void scan_rows(const Machine& m, std::uint32_t start, int preset,
-                                                                 int height, bool hide_blinking, bool cursor_now,
-                                                                 std::uint32_t* pixels) {
+EXPANSION_CLONES void scan_rows(const Machine& m, std::uint32_t start, int preset, int height, bool hide_blinking,
+                                bool cursor_now, std::uint32_t* pixels) {
     std::uint32_t colour[16];
     for (int i = 0; i < 16; ++i) colour[i] = adapter_colour(m, i);
     const bool blink = m.attributes.blink_enabled;
