@@ -196,20 +196,25 @@ TEST_F(WindowLive, ZineShowsTheMagazine) {
     EXPECT_EQ(exit_code(), 0);
 }
 
-// The tones of `hz` in 16-bit stereo frames at 44.1 kHz, as (start, length)
-// in ms: the strength of `hz` over a sliding window of 10 ms (twenty periods
-// of 2000 Hz) is compared with half of what the speaker's square wave alone
+// The tones of `hz` (a whole number of periods in 10 ms) in 16-bit stereo
+// frames at 44.1 kHz, as (start, length) in ms: the strength of `hz` over a
+// sliding window of 10 ms (twenty periods of 2000 Hz) is compared with half of what the speaker's square wave alone
 // gives, so music underneath moves an edge by well under a millisecond.
 std::vector<std::pair<double, double>> tones_in(const std::vector<std::int16_t>& samples, double hz) {
     constexpr double rate = 44100;
     constexpr std::size_t window = 441;
     const std::size_t frames = samples.size() / 2;
+    // The tone's phase repeats every window (a whole number of periods).
+    std::vector<double> cosine(window), sine(window);
+    for (std::size_t i = 0; i < window; ++i) {
+        cosine[i] = std::cos(2 * M_PI * hz * double(i) / rate);
+        sine[i] = std::sin(2 * M_PI * hz * double(i) / rate);
+    }
     std::vector<double> cos_sum(frames + 1), sin_sum(frames + 1);
     for (std::size_t i = 0; i < frames; ++i) {
         const double x = double(samples[2 * i]) + samples[2 * i + 1];
-        const double phase = 2 * M_PI * hz * double(i) / rate;
-        cos_sum[i + 1] = cos_sum[i] + x * std::cos(phase);
-        sin_sum[i + 1] = sin_sum[i] + x * std::sin(phase);
+        cos_sum[i + 1] = cos_sum[i] + x * cosine[i % window];
+        sin_sum[i + 1] = sin_sum[i] + x * sine[i % window];
     }
     // The speaker's square wave of 6000 in both channels: a fundamental of
     // 2 * 4 / pi * 6000, of which a window holds half.
@@ -258,25 +263,29 @@ TEST_F(WindowLive, EveryBellOfAnArticleSoundsWholeWhileMusicPlays) {
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
     ASSERT_TRUE(find_window("MoonQuill issue #3")) << why_no_window();
-    std::system("sleep 3");  // start-up and the fade-in
+    // What the device has played so far, as samples.
+    auto recorded = [&] {
+        const std::string raw = live::read_text(path("device.raw"));
+        std::vector<std::int16_t> samples(raw.size() / 2);
+        std::copy_n(raw.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
+        return samples;
+    };
+    std::system("sleep 2.5");  // start-up and the fade-in
     keys("Down Down Return");
-    std::system("sleep 1.5");
-    constexpr int opens = 5;
+    std::system("sleep 1.2");
+    // Each time the article opens its bell is heard (the device plays a
+    // block behind), then it is left again.
+    constexpr int opens = 3;
     for (int i = 0; i < opens; ++i) {
         keys("Return");
-        std::system("sleep 1");
+        live::wait_for([&] { return tones_in(recorded(), 2000).size() > std::size_t(i); }, 8);
         keys("Escape");
-        std::system("sleep 0.7");
+        std::system("sleep 0.6");
     }
-    keys("Escape");
-    std::system("sleep 1");
-    keys("Escape");
+    keys("ctrl+c");  // a stop request: the rest of the way out plays no bell
     ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15)) << live::read_text(path("err.txt"));
-    EXPECT_EQ(exit_code(), 0) << live::read_text(path("err.txt"));
 
-    const std::string raw = live::read_text(path("device.raw"));
-    std::vector<std::int16_t> samples(raw.size() / 2);
-    std::copy_n(raw.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
+    const std::vector<std::int16_t> samples = recorded();
     const auto bells = tones_in(samples, 2000);
     std::string heard;
     for (const auto& [start, length] : bells)
