@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -33,6 +34,18 @@ int dos_error_from(int e) {
 }
 
 bool read_only(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
+// A DOS file position has 32 bits: a longer host file shows its first
+// 4 GiB - 1 bytes, and nothing is read or written beyond them.
+constexpr off_t last_position = 0xFFFFFFFF;
+
+// How many of `count` bytes fit between the descriptor's position and the
+// last position.
+std::uint32_t within_limit(int fd, std::uint32_t count) {
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0) return count;
+    return at >= last_position ? 0 : std::uint32_t(std::min<off_t>(count, last_position - at));
+}
 
 // Opens `host` only when it is a regular file. The open itself never waits
 // (O_NONBLOCK: a FIFO without a writer would), and what was opened is
@@ -168,7 +181,11 @@ DosResult DosFiles::open(const std::string& name, DosOpenMode mode) {
         if (::stat(host.c_str(), &st) != 0) return {dos_error_from(errno), 0};
     }
     if (mode != DosOpenMode::read && read_only(st)) return {dos_error::access_denied, 0};
-    int flags = mode == DosOpenMode::read ? O_RDONLY : mode == DosOpenMode::write ? O_WRONLY : O_RDWR;
+    // A file is written only where it stands: a link in its place (to a
+    // file of someone else's, perhaps) is refused, not followed.
+    int flags = mode == DosOpenMode::read    ? O_RDONLY
+                : mode == DosOpenMode::write ? O_WRONLY | O_NOFOLLOW
+                                             : O_RDWR | O_NOFOLLOW;
     int fd = open_regular(host, flags, err);
     if (fd < 0) return {err, 0};
     return adopt(fd);
@@ -182,7 +199,7 @@ DosResult DosFiles::create(const std::string& name) {
     struct stat st {};
     if (::stat(host.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || read_only(st))) return {dos_error::access_denied, 0};
     // Truncated only once it is known to be a regular file.
-    int fd = open_regular(host, O_RDWR | O_CREAT, err);
+    int fd = open_regular(host, O_RDWR | O_CREAT | O_NOFOLLOW, err);
     if (fd < 0) return {err, 0};
     if (::ftruncate(fd, 0) != 0) {
         err = dos_error_from(errno);
@@ -208,6 +225,7 @@ DosResult DosFiles::read(int handle, void* buffer, std::uint32_t count) {
     if (take_failure(DosOp::read, err)) return {err, 0};
     auto it = handles_.find(handle);
     if (it == handles_.end()) return {dos_error::invalid_handle, 0};
+    count = within_limit(it->second, count);
     std::uint32_t total = 0;
     while (total < count) {
         ssize_t n;
@@ -236,8 +254,10 @@ DosResult DosFiles::write(int handle, const void* buffer, std::uint32_t count) {
     if (take_failure(DosOp::write, err)) return {err, 0};
     auto it = handles_.find(handle);
     if (it == handles_.end()) return {dos_error::invalid_handle, 0};
-    // A full disk is no error to DOS: the write just comes up short.
+    // A full disk is no error to DOS: the write just comes up short, as it
+    // does at the last position.
     if (disk_free_ >= 0 && count > disk_free_) count = std::uint32_t(disk_free_);
+    count = within_limit(it->second, count);
     std::uint32_t total = 0;
     while (total < count) {
         ssize_t n = ::write(it->second, static_cast<const char*>(buffer) + total, count - total);
@@ -260,10 +280,18 @@ DosResult DosFiles::seek(int handle, std::int32_t offset, DosSeek origin) {
     if (take_failure(DosOp::seek, err)) return {err, 0};
     auto it = handles_.find(handle);
     if (it == handles_.end()) return {dos_error::invalid_handle, 0};
-    int whence = origin == DosSeek::set ? SEEK_SET : origin == DosSeek::current ? SEEK_CUR : SEEK_END;
-    off_t pos = ::lseek(it->second, offset, whence);
-    if (pos < 0) return {dos_error::seek_error, 0};
-    return {0, std::uint32_t(pos)};
+    const int fd = it->second;
+    off_t base = 0;
+    if (origin == DosSeek::current) {
+        base = ::lseek(fd, 0, SEEK_CUR);
+    } else if (origin == DosSeek::end) {
+        struct stat st {};
+        base = ::fstat(fd, &st) == 0 ? std::min<off_t>(st.st_size, last_position) : -1;
+    }
+    const off_t target = base + offset;
+    if (base < 0 || target < 0 || target > last_position || ::lseek(fd, target, SEEK_SET) < 0)
+        return {dos_error::seek_error, 0};
+    return {0, std::uint32_t(target)};
 }
 
 DosResult DosFiles::close(int handle) {

@@ -7,10 +7,14 @@
 // installed magazine): a name missing here is read from there, and a file
 // from there opened for writing is first copied here, so the programs see
 // one folder and never write to the shared one.
+// A file opened for writing or created is never a symbolic link: a link in
+// its place answers "access denied" and nothing is written through it.
 // Only regular files are opened: a FIFO, a device or a directory in a data
 // file's place answers "access denied" at once instead of hanging the
-// program. A read or write interrupted by a signal is retried, but only
-// after the stop check has had its say, so a stop request always wins.
+// program. Positions have 32 bits, as in DOS: a host file longer than
+// 4 GiB - 1 bytes ends there. A read or write interrupted by a signal is
+// retried, but only after the stop check has had its say, so a stop request
+// always wins.
 // Tests can make operations fail: the next operations of a kind, or a disk
 // that fills after a number of bytes.
 #include <cstdint>

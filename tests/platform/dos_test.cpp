@@ -118,6 +118,44 @@ TEST(DosFiles, OpensOnlyRegularFiles) {
     EXPECT_EQ(dos.open_count(), 1);
 }
 
+// A file is written only where it stands: a link in its place, to a file or
+// to a name not there yet, is refused for writing and for creating, and
+// what it points at keeps its bytes (or stays missing). Reading follows it.
+TEST(DosFiles, WritesFollowNoLink) {
+    ScratchDir dir;
+    DosFiles dos;
+    ScratchDir::write("victim", {'p', 'r', 'e'});
+    std::filesystem::create_symlink("victim", "planted");
+    std::filesystem::create_symlink("nowhere", "dangling");
+    for (DosOpenMode mode : {DosOpenMode::write, DosOpenMode::read_write})
+        EXPECT_EQ(dos.open("planted", mode).error, dos_error::access_denied);
+    for (const char* name : {"planted", "dangling"}) EXPECT_EQ(dos.create(name).error, dos_error::access_denied);
+    EXPECT_EQ(ScratchDir::read("victim"), (std::vector<std::uint8_t>{'p', 'r', 'e'}));
+    EXPECT_FALSE(std::filesystem::exists("nowhere"));
+    EXPECT_TRUE(dos.open("planted", DosOpenMode::read).ok());
+    EXPECT_EQ(dos.open_count(), 1);
+}
+
+// A DOS position has 32 bits: a host file of 6 GiB (sparse here) ends for
+// DOS at 4 GiB - 1, where reads come up empty and no seek goes further.
+TEST(DosFiles, AHostFileEndsWhereDosPositionsEnd) {
+    ScratchDir dir;
+    DosFiles dos;
+    ScratchDir::write("huge", {});
+    std::filesystem::resize_file("huge", std::uintmax_t(6) << 30);
+    DosResult h = dos.open("huge", DosOpenMode::read);
+    ASSERT_TRUE(h.ok());
+    const int handle = int(h.value);
+    EXPECT_EQ(dos.seek(handle, 0, DosSeek::end).value, 0xFFFFFFFFu);
+    EXPECT_EQ(dos.seek(handle, -2, DosSeek::end).value, 0xFFFFFFFDu);
+    std::uint8_t buf[8];
+    EXPECT_EQ(dos.read(handle, buf, 8).value, 2u);
+    EXPECT_EQ(dos.read(handle, buf, 8).value, 0u);
+    EXPECT_EQ(dos.seek(handle, 1, DosSeek::current).error, dos_error::seek_error);
+    EXPECT_EQ(dos.seek(handle, -1, DosSeek::set).error, dos_error::seek_error);
+    EXPECT_EQ(dos.seek(handle, 5, DosSeek::set).value, 5u);
+}
+
 // "Create new" never follows a name that is already taken, a link least of
 // all: the file the link names keeps its bytes.
 TEST(DosFiles, CreateNewRefusesATakenNameAndFollowsNoLink) {
