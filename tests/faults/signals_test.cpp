@@ -250,3 +250,25 @@ TEST(SignalStopInTheSearch, AStopEndsTheSearchOfAHugeLibrary) {
     EXPECT_EQ(r.out.find("Runtime error"), std::string::npos) << r.out;
     EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 0, 0}));
 }
+
+// The first tune claims a RIFF size that never comes out at 0 and is 4 GiB
+// of nothing (a sparse file): its load reads on to the file's end, which
+// takes a while, and a stop request ends it all the same, through the safe
+// stop, before the settings file is touched.
+TEST(SignalStopInTheTuneLoad, AStopEndsTheLoadOfAHugeTune) {
+    ScratchDir dir;
+    copy_magazine_files(dir.path());
+    ScratchDir::write("mq-03.cfg", {4, 0, 0});
+    ScratchDir::write("SOUND.CFG", sound_blaster_16);
+    ScratchDir::write("mq-03.001", {'R', 'I', 'F', 'F', 0xFB, 0xFF, 0xFF, 0xFF, 'D', 'S', 'M', 'F'});
+    std::filesystem::resize_file("mq-03.001", std::uintmax_t(4) << 30);
+    faults::Running run = faults::start_headless(ZINE_BIN, dir.path(), "wait:600000", {"--realtime"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (faults::read_position(run.pid, "mq-03.001") < (1u << 20) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(faults::read_position(run.pid, "mq-03.001"), 1u << 20) << "the load never got under way";
+    ASSERT_EQ(kill(run.pid, SIGTERM), 0);
+    ScenarioRun r = faults::finish(run, 10);
+    EXPECT_EQ(r.exit_code, 255) << r.out << r.err;
+    EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{4, 0, 0}));
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "console/memory.h"
 #include "soundkit/kit_driver.h"
 #include "tests/music/music_fixture.h"
@@ -111,6 +113,44 @@ TEST_F(LoaderTest, FileFormatFailures) {
     Bytes overshoot = good;
     overshoot[4] += 4;
     EXPECT_EQ(code_of(overshoot), load_error::damaged);
+}
+
+// A chunk may claim more than the file holds, and a RIFF size may never
+// come out at 0: the loader reads no further than the file's end, with the
+// outcomes a reading on to the end would have. The huge file is sparse.
+TEST_F(LoaderTest, ClaimsBeyondTheFileEndAtTheFileEnd) {
+    ASSERT_TRUE(kit_init(music.kit, con, card(4)));
+    // An unknown last chunk that claims 4 GiB: its body is passed over, and
+    // the load is complete where the RIFF size comes out at 0.
+    const Bytes overlong = {'J', 'U', 'N', 'K', 0xF0, 0xFF, 0xFF, 0xFF, 1, 2, 3};
+    Bytes complete = riff({song_chunk(), instrument_chunk(10), pattern_chunk(), overlong});
+    const std::uint32_t riff_size = std::uint32_t(complete.size() - 8 - 3 + 0xFFFFFFF0);
+    for (int i = 0; i < 4; ++i) complete[std::size_t(4 + i)] = std::uint8_t(riff_size >> (8 * i));
+    EXPECT_EQ(code_of(complete), 0);
+    // Where it does not, the next chunk head would lie past the end.
+    complete[4] ^= 1;
+    EXPECT_EQ(code_of(complete), load_error::damaged);
+
+    // 64 MiB of nothing: eight million empty chunks, and a RIFF size that
+    // never comes out at 0 (one odd, one that would need 4 GiB of them).
+    for (std::uint8_t low : {0xFB, 0xF8}) {
+        SCOPED_TRACE(int(low));
+        write_file("tune.dsm", {'R', 'I', 'F', 'F', low, 0xFF, 0xFF, 0xFF, 'D', 'S', 'M', 'F'});
+        std::filesystem::resize_file("tune.dsm", 12 + (std::uintmax_t(64) << 20));
+        music.last_load_error = 0;
+        EXPECT_EQ(load_module(con, music, "tune.dsm", 0), nullptr);
+        EXPECT_EQ(music.last_load_error, load_error::damaged);
+        EXPECT_EQ(m.files.open_count(), 0);
+    }
+}
+
+// However large the file, the load takes a stop request as it reads.
+TEST_F(LoaderTest, AStopRequestEndsTheLoadOfAHugeFile) {
+    ASSERT_TRUE(kit_init(music.kit, con, card(4)));
+    write_file("tune.dsm", {'R', 'I', 'F', 'F', 0xFB, 0xFF, 0xFF, 0xFF, 'D', 'S', 'M', 'F'});
+    std::filesystem::resize_file("tune.dsm", std::uintmax_t(3) << 30);
+    m.request_stop();
+    EXPECT_THROW((void)load_module(con, music, "tune.dsm", 0), StopRequest);
 }
 
 TEST_F(LoaderTest, BoundsOfTheRecordAreDamage) {

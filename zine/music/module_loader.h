@@ -25,7 +25,8 @@ constexpr std::uint16_t damaged = 5;
 [[nodiscard]] MusicModule* load_module(Console& con, MusicState& music, const std::string& name, std::uint32_t offset);
 void free_module(Console& con, KitDriver& kit, MusicModule* module);
 
-// The pieces, each reading at the open file's position.
-[[nodiscard]] InstrumentHeader* read_instrument(Console& con, MusicState& music, int handle);
-[[nodiscard]] PatternBlock* read_pattern(Console& con, MusicState& music, int handle);
+// The pieces, each reading at the open module file's position.
+struct ModuleFile;
+[[nodiscard]] InstrumentHeader* read_instrument(Console& con, MusicState& music, ModuleFile& file);
+[[nodiscard]] PatternBlock* read_pattern(Console& con, MusicState& music, ModuleFile& file);
 void free_instrument(Console& con, KitDriver& kit, InstrumentHeader* instrument);
