@@ -1,21 +1,65 @@
 #include "host/magazine_folder.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string user_folder(const MagazineIdentity& magazine) {
-    const std::string own = std::string("/") + magazine.folder + "/" + magazine.edition;
+std::string data_home() {
     const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/') return data + own;
+    if (data && *data == '/') return data;
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share" + own;
+    if (home && *home) return std::string(home) + "/.local/share";
     return {};
+}
+
+// Enters the user's own folder one step at a time from the data home,
+// making what is missing. Each step must be a folder of this user's: a link
+// there (to a folder of someone else's) or a folder another user made is
+// refused, so nothing the programs write lands outside the user's own.
+bool enter_user_folder(const MagazineFolder& f, std::string& why) {
+    std::error_code ec;
+    fs::create_directories(f.data_home, ec);
+    int dir = ::open(f.data_home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        why = "cannot enter " + f.data_home + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string path = f.data_home;
+    for (const std::string& step : f.user_steps) {
+        path += "/" + step;
+        const bool made = ::mkdirat(dir, step.c_str(), 0755) == 0 || errno == EEXIST;
+        const int make_error = errno;
+        const int next = ::openat(dir, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int open_error = errno;
+        ::close(dir);
+        dir = next;
+        struct stat st {};
+        if (dir < 0 && (open_error == ELOOP || open_error == ENOTDIR))
+            why = "it is a symbolic link or not a folder";
+        else if (dir < 0)
+            why = std::strerror(made ? open_error : make_error);
+        else if (::fstat(dir, &st) != 0 || st.st_uid != ::geteuid())
+            why = "it belongs to another user";
+        if (!why.empty()) {
+            if (dir >= 0) ::close(dir);
+            why = "will not use the magazine folder " + path + ": " + why;
+            return false;
+        }
+    }
+    const bool entered = ::fchdir(dir) == 0;
+    ::close(dir);
+    if (!entered) why = "cannot enter " + path;
+    return entered;
 }
 }  // namespace
 
@@ -52,17 +96,20 @@ MagazineFolder choose_magazine_folder(const MagazineIdentity& magazine, const st
     if (ec || holds_magazine(magazine, f.path)) return f;
     const std::string share = installed_share_dir(magazine);
     if (share.empty()) return f;
-    const std::string mine = user_folder(magazine);
-    if (mine.empty()) {
+    f.data_home = data_home();
+    if (f.data_home.empty()) {
         f.error = "neither XDG_DATA_HOME nor HOME says where your magazine folder goes; give one with --dir DIR";
         return f;
     }
-    fs::create_directories(mine, ec);
-    if (ec) {
-        f.error = "cannot create the magazine folder " + mine + ": " + ec.message();
-        return f;
-    }
-    f.path = mine;
+    f.user_steps = {magazine.folder, magazine.edition};
+    f.path = f.data_home + "/" + magazine.folder + "/" + magazine.edition;
     f.shared = share;
     return f;
+}
+
+bool enter_magazine_folder(const MagazineFolder& folder, std::string& why) {
+    if (!folder.data_home.empty()) return enter_user_folder(folder, why);
+    if (::chdir(folder.path.c_str()) == 0) return true;
+    why = "cannot enter " + folder.path;
+    return false;
 }

@@ -7,6 +7,7 @@
 // where the magazine will miss its files. FOLDER, the user's folder and the
 // file that tells a magazine's folder come from the program's entry.
 #include <string>
+#include <vector>
 
 #include "frontends/options.h"
 
@@ -14,9 +15,18 @@ struct MagazineFolder {
     std::string path;    // absolute; the programs run in it
     std::string shared;  // the installed read-only files behind it, or empty
     std::string error;   // why no folder could be used
+    // The user's own folder: the data home ($XDG_DATA_HOME) and the folders
+    // below it (FOLDER, EDITION); empty for any other folder.
+    std::string data_home;
+    std::vector<std::string> user_steps;
 };
 
 MagazineFolder choose_magazine_folder(const MagazineIdentity& magazine, const std::string& dir_option);
+// Makes `folder` the current one; false, with the reason in `why`, when it
+// cannot be. The user's own folder is made where it is missing, and refused
+// where it, or the folder above it, is a symbolic link or belongs to another
+// user.
+bool enter_magazine_folder(const MagazineFolder& folder, std::string& why);
 
 // Whether `dir` holds the magazine's files (its probe file).
 bool holds_magazine(const MagazineIdentity& magazine, const std::string& dir);

@@ -136,7 +136,8 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
     }
     MagazineFolder folder = choose_magazine_folder(program.magazine, options.dir);
     if (!folder.error.empty()) return refuse(program, folder.error, no_folder_exit);
-    if (chdir(folder.path.c_str()) != 0) return refuse(program, "cannot enter " + folder.path, no_folder_exit);
+    std::string why_not_entered;
+    if (!enter_magazine_folder(folder, why_not_entered)) return refuse(program, why_not_entered, no_folder_exit);
 
     const bool headless = options.mode == PlatformOptions::Mode::headless;
     // The recording opens first: a place that takes no file is refused

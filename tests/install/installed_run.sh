@@ -44,4 +44,45 @@ grep -q '"exit":0' "$work/t.jsonl" || fail "no normal end in the transcript"
 # A second run counts on from the reader's own settings file.
 run moonquill --keys 'wait:1000 Esc' > /dev/null 2>&1 || fail "the second run exited with $?"
 [ "$(od -An -tu1 -N1 "$mine/mq-03.cfg" | tr -d ' ')" = 2 ] || fail "the second run was not counted"
+
+# What a reader's folder may hold that another put there is never written
+# through. A link at the settings file: the run ends with the runtime error
+# of a file that may not be written, the linked file keeps its bytes.
+printf 'pre' > "$work/victim"
+mv "$mine/mq-03.cfg" "$work/mq-03.cfg.kept"
+ln -s "$work/victim" "$mine/mq-03.cfg"
+status=0
+run moonquill --keys 'wait:1000 Esc' > "$work/link.out" 2> "$work/link.err" || status=$?
+[ "$status" = 5 ] || fail "a linked settings file ended with $status: $(cat "$work/link.err")"
+grep -q "Runtime error 005" "$work/link.out" || fail "no runtime error for a linked settings file: $(cat "$work/link.out")"
+[ "$(cat "$work/victim")" = pre ] || fail "the run count went through the link"
+rm "$mine/mq-03.cfg"
+mv "$work/mq-03.cfg.kept" "$mine/mq-03.cfg"
+
+# The reader's folder, or the moonquill folder above it, as a link to
+# another folder: both programs refuse it (exit 66) and write nothing there.
+mkdir -p "$work/other"
+for step in "$work/home/.local/share/moonquill/issue3" "$work/home/.local/share/moonquill"; do
+  mv "$step" "$step.kept"
+  ln -s "$work/other" "$step"
+  for program in moonquill moonquill-setup; do
+    status=0
+    run "$program" --keys 'wait:1000 Esc' > /dev/null 2> "$work/folder.err" || status=$?
+    [ "$status" = 66 ] || fail "$program in a linked folder ended with $status"
+    grep -q "is a symbolic link" "$work/folder.err" || fail "$program did not say why: $(cat "$work/folder.err")"
+  done
+  [ -z "$(ls -A "$work/other")" ] || fail "the programs wrote into the folder $step links to"
+  rm "$step"
+  mv "$step.kept" "$step"
+done
+
+# A folder another user made (only root can make one here): refused too.
+if [ "$(id -u)" = 0 ]; then
+  chown nobody "$mine"
+  status=0
+  run moonquill --keys 'wait:1000 Esc' > /dev/null 2> "$work/folder.err" || status=$?
+  [ "$status" = 66 ] || fail "a folder of another user's ended with $status"
+  grep -q "belongs to another user" "$work/folder.err" || fail "no reason given: $(cat "$work/folder.err")"
+  chown root "$mine"
+fi
 echo "installed package: ok"
