@@ -46,5 +46,9 @@ bool display_available();
 bool terminal_available();
 
 // Set by SIGINT, SIGTERM and SIGHUP; frontends turn it into a stop request.
+// Installed first of all; a signal ignored at the start stays ignored.
 bool signal_stop_pending();
 void install_stop_signals();
+// Readable once a stop signal has come (and from then on): a frontend that
+// sleeps on its input sleeps on this too. -1 before install_stop_signals().
+int stop_signal_fd();

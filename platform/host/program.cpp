@@ -107,6 +107,10 @@ void hint_missing_files(const ProgramInfo& program, const MagazineFolder& folder
 
 int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBody& body,
                 const ExportBody& export_body) {
+    // First of all: a stop that comes while anything below runs (a frontend
+    // turning the terminal raw or opening a window) is kept for the first
+    // wait and ends in the safe stop, instead of the default action.
+    install_stop_signals();
     // Messages name the program as it was called (installed, `moonquill`).
     const std::string called = argc > 0 && argv[0] ? argv[0] : info.name;
     const std::string name = called.substr(called.find_last_of('/') + 1);
@@ -147,10 +151,6 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
         audio = open_audio_output(false, options.wav_path);
         if (!audio->failure().empty()) return refuse(program, audio->failure(), cannot_create_exit);
     }
-    // Before a frontend turns the terminal raw or opens a window: a stop
-    // that comes while it does is kept for the first wait and ends in the
-    // safe stop, instead of the default action leaving the terminal raw.
-    install_stop_signals();
     ChosenFrontend chosen = make_frontend(options, program.title);
     if (!chosen.frontend) return refuse(program, chosen.why, headless ? cannot_create_exit : no_screen_exit);
     std::unique_ptr<Frontend> frontend = std::move(chosen.frontend);

@@ -201,10 +201,11 @@ public:
         std::uint64_t wait = until - now;
         if (reader_.pending()) wait = std::min(wait, TerminalKeyReader::esc_timeout_ns);
         const timespec timeout{time_t(wait / 1000000000ull), long(wait % 1000000000ull)};
-        pollfd in{STDIN_FILENO, POLLIN, 0};
-        ppoll(&in, 1, &timeout, nullptr);  // a signal ends it early too
+        // A stop signal ends the sleep too, even one that came just before it.
+        pollfd in[2] = {{STDIN_FILENO, POLLIN, 0}, {stop_signal_fd(), POLLIN, 0}};
+        ppoll(in, 2, &timeout, nullptr);
         // The terminal has gone away: nobody is left to type.
-        if (in.revents & (POLLHUP | POLLERR | POLLNVAL)) m.request_stop();
+        if (in[0].revents & (POLLHUP | POLLERR | POLLNVAL)) m.request_stop();
         return true;
     }
 
