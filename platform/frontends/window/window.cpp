@@ -6,6 +6,7 @@
 // stays inside this folder, which with the audio device makes the SDL
 // module (sdl/sdl_module.h).
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <bitset>
@@ -38,6 +39,8 @@ using Clock = std::chrono::steady_clock;
 // SDL's events are read at most this often, however often the program
 // polls the keyboard.
 constexpr auto event_interval = std::chrono::milliseconds(2);
+// The longest sleep in SDL's own event wait, which a signal does not end.
+constexpr int sdl_wait_slice_ms = 20;
 
 std::optional<PcKey> special_key(SDL_Keycode sym, bool numlock) {
     switch (sym) {
@@ -139,6 +142,7 @@ public:
         // start-up launching one (dbus-launch) just to ask.
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
         if (!data_folder_.empty()) use_compose_cache(data_folder_);
+        tolerate_events_to_gone_windows();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             why = std::string("cannot open a window: ") + SDL_GetError();
             return false;
@@ -167,6 +171,7 @@ public:
         SDL_ShowWindow(window_);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // the key codes, for held_
         held_ = keys_down_now(window_);
+        x11_fd_ = x11_event_fd(window_);
         return true;
     }
 
@@ -205,23 +210,43 @@ public:
         }
     }
 
+    // SDL's own wait sleeps on the display alone and, when a signal ends the
+    // sleep, sleeps again for the rest of its time. On X11 the window sleeps
+    // on the display's connection and the stop signals' pipe itself, so a
+    // stop signal wakes it at once; elsewhere SDL's wait is cut into slices
+    // short enough for a stop to be seen promptly.
     bool wait_for_input(Machine& m, std::uint64_t deadline_ns) override {
         const std::uint64_t until = std::min(deadline_ns, next_frame_wanted_ns(m));
         const std::uint64_t now = m.clock.host_ns();
-        if (until > now) {
-            const int ms = int(std::min<std::uint64_t>((until - now + 999999) / 1000000, 1000));
-            SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, ms)) {
-                handle_event(m, e);
-                while (SDL_PollEvent(&e)) handle_event(m, e);
-            }
+        if (until <= now) return true;
+        const int ms = int(std::min<std::uint64_t>((until - now + 999999) / 1000000, 1000));
+        SDL_Event e;
+        if (x11_fd_ < 0) {
+            if (SDL_WaitEventTimeout(&e, std::min(ms, sdl_wait_slice_ms))) handle_event(m, e);
+        } else if (!take_events(m) && !signal_stop_pending() && !x11_events_queued(window_)) {
+            // Whatever SDL and the X library hold is taken first: the sleep
+            // wakes for what is still to come, or for a stop signal.
+            pollfd wake[2] = {{x11_fd_, POLLIN, 0}, {stop_signal_fd(), POLLIN, 0}};
+            ::poll(wake, 2, ms);
         }
+        take_events(m);
         return true;
     }
 
     void finish(Machine&, int) override { close(); }
 
 private:
+    // Handles every event SDL has; false when there was none.
+    bool take_events(Machine& m) {
+        SDL_Event e;
+        bool any = false;
+        while (SDL_PollEvent(&e)) {
+            handle_event(m, e);
+            any = true;
+        }
+        return any;
+    }
+
     // The window's surface unless SDL_RENDER_DRIVER asks for a renderer (a
     // GPU) or the surface cannot be used.
     bool open_canvas(bool starts_black, std::string& why) {
@@ -424,6 +449,7 @@ private:
     bool have_picture_ = false;
     bool redraw_ = false;
     Clock::time_point next_events_{};
+    int x11_fd_ = -1;  // the display's connection, which a key wait sleeps on (X11)
 };
 }  // namespace
 

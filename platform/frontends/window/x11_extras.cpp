@@ -1,6 +1,9 @@
 #include "frontends/window/x11_extras.h"
 
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xproto.h>
+#endif
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -26,11 +29,54 @@ void use_compose_cache(const std::string& folder) {
     setenv("XCOMPOSECACHE", cache.c_str(), 0);
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+XErrorHandler earlier_handler = nullptr;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    return earlier_handler ? earlier_handler(display, error) : 0;
+}
+
+bool x11_info(SDL_Window* window, SDL_SysWMinfo& info) {
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+Display* x11_display(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    return x11_info(window, info) ? info.info.x11.display : nullptr;
+}
+}  // namespace
+#endif
+
+void tolerate_events_to_gone_windows() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!earlier_handler) earlier_handler = XSetErrorHandler(on_x_error);
+#endif
+}
+
+int x11_event_fd(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (Display* display = x11_display(window)) return ConnectionNumber(display);
+#else
+    (void)window;
+#endif
+    return -1;
+}
+
+bool x11_events_queued(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (Display* display = x11_display(window)) return XPending(display) > 0;
+#else
+    (void)window;
+#endif
+    return false;
+}
+
 bool paint_background_black(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    if (!x11_info(window, info)) return false;
     Display* display = info.info.x11.display;
     XSetWindowBackground(display, info.info.x11.window, BlackPixel(display, DefaultScreen(display)));
     return true;
