@@ -1,8 +1,10 @@
 #include "host/page_export.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,9 @@
 #include "video/scanout.h"
 
 namespace {
+// What an export writes: a page's four files and the index.
+constexpr const char* exported_kinds[] = {".png", ".ans", ".txt", ".html"};
+
 std::string final_path(const PageExport& ex, const std::string& name) { return ex.dir + "/" + name; }
 // Hidden and named after the process, so it never meets a final name.
 std::string temporary_path(const PageExport& ex, const std::string& name) {
@@ -26,11 +31,52 @@ std::string temporary_path(const PageExport& ex, const std::string& name) {
     throw ExportFailed{"cannot write " + path + ": " + std::strerror(error)};
 }
 
+// The temporary's bytes reach the disk before its final name does, so that
+// after a power cut the name holds the earlier file or the whole new one.
 void put_in_place(const PageExport& ex, const std::string& name) {
-    if (std::rename(temporary_path(ex, name).c_str(), final_path(ex, name).c_str()) != 0) {
-        const int error = errno;
-        std::remove(temporary_path(ex, name).c_str());
+    const std::string tmp = temporary_path(ex, name);
+    const int fd = ::open(tmp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int sync_error = errno;
+    if (fd >= 0) ::close(fd);
+    if (!synced || std::rename(tmp.c_str(), final_path(ex, name).c_str()) != 0) {
+        const int error = synced ? errno : sync_error;
+        std::remove(tmp.c_str());
         fail(final_path(ex, name), error);
+    }
+}
+
+// The folder's names reach the disk too. Some file systems cannot flush a
+// folder; the renames stand anyway.
+void sync_folder(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A temporary that an earlier export left when it was killed before its
+// rename: `.NAME.tmpPID`, NAME a file an export writes, PID a process that
+// is gone. Another export's, still running, is left alone.
+bool stale_temporary(const std::string& entry) {
+    const std::size_t tmp = entry.rfind(".tmp");
+    if (entry.size() < 2 || entry[0] != '.' || tmp == std::string::npos || tmp + 4 == entry.size()) return false;
+    if (entry.find_first_not_of("0123456789", tmp + 4) != std::string::npos) return false;
+    const std::string name = entry.substr(1, tmp - 1);
+    const bool ours = std::any_of(std::begin(exported_kinds), std::end(exported_kinds), [&](const char* kind) {
+        const std::size_t n = std::strlen(kind);
+        return name.size() > n && name.compare(name.size() - n, n, kind) == 0;
+    });
+    if (!ours || entry.size() - tmp - 4 > 9) return false;  // more digits than a process number has
+    const long pid = std::stol(entry.substr(tmp + 4));
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+void sweep_stale_temporaries(const std::string& dir) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string entry = e.path().filename().string();
+        if (stale_temporary(entry)) ::unlink(e.path().c_str());
     }
 }
 
@@ -107,6 +153,7 @@ bool begin_export(const PageExport& ex, std::string& why) {
         why = "cannot write into " + ex.dir + ": " + (ec ? ec.message() : "not a directory");
         return false;
     }
+    sweep_stale_temporaries(ex.dir);
     return true;
 }
 
@@ -138,5 +185,6 @@ int export_index(PageExport& ex, const std::string& heading) {
     }
     html += "</body></html>\n";
     write_file(ex, "index.html", html);
+    sync_folder(ex.dir);
     return int(ex.pages.size());
 }

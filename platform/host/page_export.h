@@ -2,8 +2,11 @@
 // Export of pages of the text screen into a folder: each page as a PNG of
 // its rows drawn by the adapter's scan-out, as UTF-8 text with 24-bit
 // colours, as plain text and as HTML, and an index.html that links them.
-// Every file is written under a temporary name and renamed into place, so a
-// failed export leaves nothing half-written under a final name.
+// Every file is written under a temporary name, committed to the disk and
+// renamed into place, and the folder is flushed at the end, as setup saves
+// its file: a failed export, or a power cut, leaves nothing half-written
+// under a final name. Temporaries that an export killed on its way left
+// behind are swept away when the next one begins.
 #include <string>
 #include <vector>
 

@@ -2,8 +2,10 @@
 // compared cell for cell with the text page of a headless viewing, and the
 // ways an export can fail.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -295,4 +297,54 @@ TEST_F(Export, LinksPlantedAtTheTemporaryNamesAreNeverWrittenThrough) {
     EXPECT_EQ(read_text(dir.path() + "/victim.txt"), "old");
     EXPECT_FALSE(fs::is_symlink(out + "/01-foreword.txt"));
     EXPECT_TRUE(leftovers(out).empty());
+}
+
+// An export killed on its way (kill -9) leaves a temporary behind, named
+// after its process: the next export into the folder sweeps those of
+// processes that are gone, a planted link among them, and leaves alone what
+// is not an export's or belongs to a process still running.
+TEST_F(Export, TemporariesOfAKilledExportAreSweptAway) {
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string out = dir.path() + "/out";
+    fs::create_directories(out);
+    const std::string dead = std::to_string(gone), alive = std::to_string(getpid());
+    ScratchDir::write("victim.txt", {'o', 'l', 'd'});
+    for (const std::string& stale : {".01-foreword.png.tmp" + dead, ".index.html.tmp" + dead})
+        ScratchDir::write("out/" + stale, {1});
+    fs::create_symlink("../victim.txt", out + "/.05-etn.txt.tmp" + dead);
+    const std::vector<std::string> kept = {".02-back.ans.tmp" + alive, ".notes.tmp" + dead, ".x.png.tmp12345678901"};
+    for (const std::string& name : kept) ScratchDir::write("out/" + name, {2});
+
+    ScenarioRun e = export_into(out);
+    ASSERT_EQ(e.exit_code, 0) << e.err;
+    std::vector<std::string> left = leftovers(out);
+    for (std::string& path : left) path = fs::path(path).filename();
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(read_text(dir.path() + "/victim.txt"), "old");
+}
+
+// Every file reaches the disk before its name does, and the folder's names
+// after the last rename, as setup's save does it (counted with strace).
+TEST_F(Export, EveryFileIsCommittedBeforeItsRenameAndTheFolderLast) {
+    if (std::system("command -v strace > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    const std::string log = dir.path() + "/calls.txt";
+    const std::string command = "cd '" + dir.path() + "' && strace -f -qq -e trace=fsync,rename -o '" + log + "' '" +
+                                ZINE_BIN + "' --export out > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    int fsyncs = 0, renames = 0;
+    std::string last;
+    for (const std::string& line : lines_of(read_text(log))) {
+        if (line.find("fsync(") != std::string::npos) ++fsyncs;
+        if (line.find("rename(") != std::string::npos) ++renames;
+        if (line.find("fsync(") != std::string::npos || line.find("rename(") != std::string::npos) last = line;
+    }
+    EXPECT_GT(renames, 90);
+    EXPECT_EQ(fsyncs, renames + 1) << read_text(log);
+    EXPECT_NE(last.find("fsync("), std::string::npos) << "the folder is flushed after the last rename: " << last;
 }
