@@ -65,6 +65,17 @@ const StateCase states[] = {
 
 class SignalStop : public ::testing::TestWithParam<StateCase> {};
 
+// The key scripts above hold their state with a closing wait, which must
+// hold the program, or the signal would meet one that has already stopped.
+TEST(SignalStopScript, AClosingWaitHoldsTheProgram) {
+    ScratchDir dir;
+    copy_magazine_files(dir.path());
+    ScenarioRun r = run_headless(ZINE_BIN, dir.path(), "snap wait:5000");
+    ASSERT_EQ(r.snapshots.size(), 2u) << r.err;
+    EXPECT_GE(r.last()["t_ms"].get<int>() - r.snapshots[0]["t_ms"].get<int>(), 5000);
+    EXPECT_EQ(r.last()["exit"], 255);
+}
+
 bool screen_shows(const nlohmann::json& snap, const std::string& text) {
     for (int r = 1; r <= 25; ++r)
         if (ScenarioRun::row(snap, r).find(text) != std::string::npos) return true;

@@ -73,12 +73,14 @@ public:
     }
 
     void keyboard_empty(Machine& m, bool waiting) override {
-        while (pos_ < items_.size()) {
+        for (;;) {
+            // A wait holds even when it is the script's last item.
             if (m.now_ns() < hold_until_ns_) {
                 if (!waiting) return;
                 m.wait_until(hold_until_ns_);
                 continue;
             }
+            if (pos_ == items_.size()) break;
             const ScriptItem& it = items_[pos_];
             switch (it.kind) {
                 case ScriptItem::wait:
