@@ -283,3 +283,25 @@ TEST(SignalStopInTheTuneLoad, AStopEndsTheLoadOfAHugeTune) {
     EXPECT_EQ(r.exit_code, 255) << r.out << r.err;
     EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{4, 0, 0}));
 }
+
+// A signal the program was started with ignored stays ignored, as shells and
+// daemons expect: nohup ignores SIGHUP, a script's background job SIGINT.
+// SIGTERM, which was not ignored, still ends it through the safe stop.
+TEST(SignalIgnoredAtTheStart, StaysIgnored) {
+    ScratchDir dir;
+    copy_magazine_files(dir.path());
+    ScratchDir::write("mq-03.cfg", {4, 0, 0});
+    const std::string zine = std::string(ZINE_BIN) + " --headless --realtime --keys 'snap wait:600000' --transcript " +
+                             dir.path() + "/.transcript.jsonl";
+    faults::Running run = start_program({"/bin/sh", "-c", "trap '' HUP INT; exec " + zine}, dir.path(),
+                                        dir.path() + "/.stdout", dir.path() + "/.stderr");
+    ASSERT_TRUE(faults::wait_for_snapshots(run, 1, 60));
+    ASSERT_EQ(kill(run.pid, SIGHUP), 0);
+    ASSERT_EQ(kill(run.pid, SIGINT), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(run.ended()) << "an ignored signal stopped the program";
+    ASSERT_EQ(kill(run.pid, SIGTERM), 0);
+    ScenarioRun r = faults::finish(run, 20);
+    EXPECT_EQ(r.exit_code, 255) << r.out << r.err;
+    EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 0, 0}));
+}
