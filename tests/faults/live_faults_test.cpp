@@ -43,7 +43,11 @@ protected:
     // after, its exit code kept, `env` set for it.
     std::string zine_command(const std::string& env = {}) const {
         return "stty -a > before.txt; " + env + " " + quoted(ZINE_BIN) +
-               " --terminal; echo $? > rc.txt; stty -a > after.txt; sleep 600";
+               " --terminal 2> err.txt; echo $? > rc.txt; stty -a > after.txt; sleep 600";
+    }
+    // What to know when the magazine ended otherwise than expected.
+    std::string what_happened(const Pane& pane) const {
+        return "its standard error: '" + file("err.txt") + "'; the terminal shows:\n" + pane.capture();
     }
     bool main_menu_shown(const Pane& pane) const {
         return live::wait_for([&] { return pane.capture().find("Configuracion") != std::string::npos; }, 20);
@@ -52,13 +56,14 @@ protected:
 };
 
 TEST_F(LiveFault, TerminalClosedUnderTheMagazineIsASafeStop) {
-    // The shell around the magazine ignores the hang-up so that it can
-    // note the exit code; the magazine catches it.
-    Pane pane(dir.path(), "trap '' HUP; " + quoted(ZINE_BIN) + " --terminal; echo $? > rc.txt; sleep 600");
+    // The shell around the magazine survives the hang-up with a trap of its
+    // own, which the magazine does not inherit (an ignored signal it would),
+    // so that it can note the exit code; the magazine catches it.
+    Pane pane(dir.path(), "trap : HUP; " + quoted(ZINE_BIN) + " --terminal 2> err.txt; echo $? > rc.txt; sleep 600");
     ASSERT_TRUE(main_menu_shown(pane));
     pane.close();
     ASSERT_TRUE(live::wait_for([&] { return !file("rc.txt").empty(); }, 20));
-    EXPECT_EQ(live::rtrim(file("rc.txt")), "255");
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "255") << "its standard error: '" << file("err.txt") << "'";
     EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 1, 2}));
     EXPECT_EQ(ScratchDir::read("SOUND.CFG"), sound_blaster_16);
 }
@@ -72,8 +77,8 @@ TEST_F(LiveFault, CtrlCInTheViewerIsASafeStopAndTheTerminalIsRestored) {
     ASSERT_TRUE(
         live::wait_for([&] { return pane.capture().find("welcome to MoonQuill issue #3") != std::string::npos; }, 20));
     pane.keys("C-c");
-    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 20));
-    EXPECT_EQ(live::rtrim(file("rc.txt")), "255");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 20)) << what_happened(pane);
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "255") << what_happened(pane);
     EXPECT_EQ(file("after.txt"), file("before.txt"));
     EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 1, 2}));
 }
@@ -83,8 +88,8 @@ TEST_F(LiveFault, AnAudioDeviceThatCannotBeOpenedMeansNoMusic) {
     // line under the title can be read in the terminal.
     std::remove("mq-03.cfg");
     Pane pane(dir.path(), zine_command("SDL_AUDIODRIVER=no-such-driver"));
-    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 20));
-    EXPECT_EQ(live::rtrim(file("rc.txt")), "2");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 20)) << what_happened(pane);
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "2") << what_happened(pane);
     const std::string screen = pane.capture();
     EXPECT_NE(screen.find("MOONQUILL ISSUE #3"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Error Initializing the Sound System."), std::string::npos) << screen;
@@ -101,8 +106,8 @@ TEST_F(LiveFault, AnAudioDeviceThatGoesAwayLeavesTheMagazineRunning) {
     ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Foreword") == std::string::npos; }, 20));
     ASSERT_TRUE(main_menu_shown(pane));
     pane.keys("Escape");
-    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 20));
-    EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 20)) << what_happened(pane);
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "0") << what_happened(pane);
     EXPECT_EQ(file("after.txt"), file("before.txt"));
     EXPECT_NE(pane.capture().find("We hope you enjoyed reading MoonQuill issue #3."), std::string::npos);
     EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 1, 2}));
@@ -122,45 +127,53 @@ protected:
     bool ended_within(double seconds) {
         return live::wait_for([&] { return program.ended(); }, seconds);
     }
+    std::string what_happened() { return live::what_happened(program, dir.path() + "/err.txt"); }
+
+    // Starts the magazine and takes screenshots until one shows the main
+    // menu faded in, as a headless run shows it (rows 1-22; the marquee row
+    // may be at another step); the window's id goes to `window`.
+    void start_and_wait_for_the_menu(std::string& window) {
+        PngPicture menu;
+        {
+            ScratchDir other;
+            copy_magazine_files(other.path());
+            ScratchDir::write("mq-03.cfg", {4, 1, 2});
+            run_headless(ZINE_BIN, other.path(), "wait:3000 snap", {"--png", "shots"});
+            ASSERT_TRUE(read_png(other.path() + "/shots/0001.png", menu));
+        }
+        start();
+        ASSERT_TRUE(live::find_window("MoonQuill issue #3", window))
+            << live::why_no_window(program, dir.path() + "/err.txt", window);
+        const std::size_t upper = std::size_t(22 * 16) * 720;
+        int shots = 0;
+        ASSERT_TRUE(live::wait_for(
+            [&] {
+                std::system("xdotool key ctrl+F5");
+                char name[32];
+                std::snprintf(name, sizeof name, "/zine-%04d.png", ++shots);
+                PngPicture shot;
+                return live::wait_for([&] { return read_png(dir.path() + name, shot); }) &&
+                       shot.pixels.size() == menu.pixels.size() &&
+                       std::equal(shot.pixels.begin(), shot.pixels.begin() + long(upper), menu.pixels.begin());
+            },
+            40))
+            << "no screenshot showed the main menu; " << what_happened();
+    }
+
     ScratchDir dir;
     RunningProgram program;
 };
 
 TEST_F(LiveWindowFault, WindowClosedMidFadeIsASafeStop) {
-    // The main menu once faded in, as a headless run shows it.
-    PngPicture menu;
-    {
-        ScratchDir other;
-        copy_magazine_files(other.path());
-        ScratchDir::write("mq-03.cfg", {4, 1, 2});
-        run_headless(ZINE_BIN, other.path(), "wait:3000 snap", {"--png", "shots"});
-        ASSERT_TRUE(read_png(other.path() + "/shots/0001.png", menu));
-    }
-    start();
     std::string window;
-    ASSERT_TRUE(live::find_window("MoonQuill issue #3", window))
-        << live::why_no_window(program, dir.path() + "/err.txt", window);
-    // Screenshots until one shows the menu faded in (rows 1-22; the marquee
-    // row may be at another step).
-    const std::size_t upper = std::size_t(22 * 16) * 720;
-    int shots = 0;
-    ASSERT_TRUE(live::wait_for(
-        [&] {
-            std::system("xdotool key ctrl+F5");
-            char name[32];
-            std::snprintf(name, sizeof name, "/zine-%04d.png", ++shots);
-            PngPicture shot;
-            return live::wait_for([&] { return read_png(dir.path() + name, shot); }) &&
-                   shot.pixels.size() == menu.pixels.size() &&
-                   std::equal(shot.pixels.begin(), shot.pixels.begin() + long(upper), menu.pixels.begin());
-        },
-        40));
+    start_and_wait_for_the_menu(window);
+    if (HasFatalFailure()) return;
     std::system("xdotool key Return");
     // Fades take about 0.9 s each way: the close meets the fade out.
     live::wait_for([] { return false; }, 0.3);
     std::system((quoted(WM_CLOSE_BIN) + " " + window).c_str());
-    ASSERT_TRUE(ended_within(20));
-    EXPECT_EQ(program.exit_code(), 255);
+    ASSERT_TRUE(ended_within(20)) << what_happened();
+    EXPECT_EQ(program.exit_code(), 255) << what_happened();
     EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 1, 2}));
 }
 
@@ -187,8 +200,23 @@ TEST_F(LiveWindowFault, AStopWhileTheWindowOpensIsASafeStop) {
         }
         ASSERT_TRUE(has_socket()) << "the program never connected to the display";
         kill(program.pid, sig);
-        ASSERT_TRUE(ended_within(20));
-        EXPECT_EQ(program.exit_code(), 255);
+        ASSERT_TRUE(ended_within(20)) << what_happened();
+        EXPECT_EQ(program.exit_code(), 255) << what_happened();
     }
 }
 }  // namespace
+
+// SIGTERM while the magazine waits for a key on its main menu (no sound
+// card: nothing wakes the wait but input) ends in the safe stop; the wait
+// sleeps on the stop signals too, so the stop is not kept waiting for the
+// wait's end (stop latency: benchmarks/frontend/stop_latency.cpp).
+TEST_F(LiveWindowFault, AStopSignalAtTheKeyWaitIsASafeStop) {
+    std::string window;
+    start_and_wait_for_the_menu(window);
+    if (HasFatalFailure()) return;
+    live::wait_for([] { return false; }, 1.5);  // the marquee has stopped
+    ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+    ASSERT_TRUE(ended_within(20)) << what_happened();
+    EXPECT_EQ(program.exit_code(), 255) << what_happened();
+    EXPECT_EQ(ScratchDir::read("mq-03.cfg"), (Bytes{5, 1, 2}));
+}

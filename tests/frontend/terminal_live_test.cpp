@@ -18,7 +18,8 @@ using live::quoted;
 
 // Runs `command` in `dir` in a pane of its own; afterwards the exit code goes
 // to rc.txt, the terminal's settings before and after to before.txt and
-// after.txt, and the pane stays open.
+// after.txt, and the pane stays open. The program's standard error is the
+// pane: a test that fails shows it.
 class TmuxPane : public live::TmuxPane {
 public:
     TmuxPane(int width, int height, const std::string& dir, const std::string& command)
@@ -50,8 +51,8 @@ TEST_F(TerminalLive, ShowsTheDacColoursAndReadsKeysAsTheBiosGivesThem) {
     EXPECT_EQ(live::lines_of(file("keys.txt")),
               (std::vector<std::string>{"4800", "5000", "4700", "4f00", "4900", "5100", "5200", "5300", "1b"}));
     pane.keys("q");
-    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
-    EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); })) << pane.capture();
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "0") << pane.capture();
     EXPECT_EQ(file("after.txt"), file("before.txt"));
 }
 
@@ -61,8 +62,8 @@ TEST_F(TerminalLive, SigtermLeavesTheTerminalAsItWas) {
         [&] { return live::exists(dir.path() + "/pid.txt") && pane.capture().find("probe") != std::string::npos; }));
     const pid_t pid = std::stoi(file("pid.txt"));
     ASSERT_EQ(kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
-    EXPECT_EQ(live::rtrim(file("rc.txt")), "255");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); })) << pane.capture();
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "255") << pane.capture();
     EXPECT_EQ(file("after.txt"), file("before.txt"));
     // Back on the normal screen, the program's rows were handed over.
     EXPECT_NE(pane.capture().find("frontend probe: white on orange"), std::string::npos);
@@ -71,8 +72,8 @@ TEST_F(TerminalLive, SigtermLeavesTheTerminalAsItWas) {
 TEST_F(TerminalLive, RuntimeErrorLeavesTheTerminalAsItWasAndItsLineBehind) {
     // No magazine files at all: the font bank is missing at start-up.
     TmuxPane pane(100, 30, dir.path(), quoted(ZINE_BIN) + " --terminal");
-    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
-    EXPECT_EQ(live::rtrim(file("rc.txt")), "2");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); })) << pane.capture();
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "2") << pane.capture();
     EXPECT_EQ(file("after.txt"), file("before.txt"));
     EXPECT_NE(pane.capture().find("Runtime error 002 at "), std::string::npos) << pane.capture();
     EXPECT_NE(pane.capture().find("looked for in " + dir.path()), std::string::npos) << pane.capture();
@@ -83,19 +84,19 @@ TEST_F(TerminalLive, ColoursFollowWhatTheTerminalSaysAndADumbOneIsRefused) {
     ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("frontend probe") != std::string::npos; }));
     EXPECT_NE(pane.capture(true).find("48;5;208"), std::string::npos) << "orange, the nearest of 256";
     pane.keys("q");
-    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
+    ASSERT_TRUE(live::wait_for([&] { return ended(); })) << pane.capture();
 
     ScratchDir other;
     TmuxPane dumb(100, 30, other.path(), "TERM=dumb " + quoted(PROBE_BIN) + " --terminal");
     ASSERT_TRUE(live::wait_for([&] { return !live::read_text(other.path() + "/after.txt").empty(); }));
-    EXPECT_EQ(live::rtrim(live::read_text(other.path() + "/rc.txt")), "1");
+    EXPECT_EQ(live::rtrim(live::read_text(other.path() + "/rc.txt")), "1") << dumb.capture();
     EXPECT_NE(dumb.capture().find("TERM=dumb"), std::string::npos) << dumb.capture();
 }
 
 TEST_F(TerminalLive, RefusesATerminalSmallerThan80By25) {
     TmuxPane pane(70, 20, dir.path(), quoted(PROBE_BIN) + " --terminal");
-    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
-    EXPECT_EQ(live::rtrim(file("rc.txt")), "1");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); })) << pane.capture();
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "1") << pane.capture();
     EXPECT_NE(pane.capture().find("at least 80 by 25"), std::string::npos) << pane.capture();
     EXPECT_EQ(file("after.txt"), file("before.txt"));
 }
@@ -126,8 +127,8 @@ TEST_F(TerminalLive, ZineShowsItsMainScreen) {
         15))
         << pane.capture();
     pane.keys("Escape");
-    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15));
-    EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15)) << pane.capture();
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "0") << pane.capture();
     EXPECT_EQ(file("after.txt"), file("before.txt"));
     // No SOUND.CFG here: said where it stays in sight, after the end screen.
     EXPECT_NE(pane.capture().find("setup chooses the sound card"), std::string::npos) << pane.capture();
@@ -144,8 +145,8 @@ TEST_F(TerminalLive, ShrinkingPausesWithANoteAndTheScreenComesBackWhenItFits) {
     ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("frontend probe") != std::string::npos; }))
         << pane.capture();
     pane.keys("b q");
-    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
-    EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); })) << pane.capture();
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "0") << pane.capture();
     EXPECT_EQ(live::lines_of(file("keys.txt")), (std::vector<std::string>{"62", "71"}));
 }
 }  // namespace
@@ -173,7 +174,7 @@ TEST_F(TerminalLive, F1ShowsTheKeyOverlayAndAnyKeyHidesIt) {
     ASSERT_TRUE(live::wait_for([&] { return pane.capture() == menu; })) << pane.capture();
     EXPECT_FALSE(ended());
     pane.keys("Escape");
-    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15));
-    EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15)) << pane.capture();
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "0") << pane.capture();
     EXPECT_EQ(file("after.txt"), file("before.txt"));
 }

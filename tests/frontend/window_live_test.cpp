@@ -41,6 +41,7 @@ protected:
     // Finds the window by its title and gives it the keyboard.
     bool find_window(const std::string& title) { return live::find_window(title, window_); }
     std::string why_no_window() { return live::why_no_window(program_, path("err.txt"), window_); }
+    std::string what_happened() { return live::what_happened(program_, path("err.txt")); }
     void keys(const std::string& names) { std::system(("xdotool key --delay 40 " + names).c_str()); }
 
     std::string path(const std::string& name) const { return dir.path() + "/" + name; }
@@ -70,8 +71,8 @@ TEST_F(WindowLive, KeysArriveAsTheBiosGivesThemAndScreenshotsAreTheScanOut) {
                picture("frontend_probe-window-0001.png", window);
     }));
     keys("q");
-    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
-    EXPECT_EQ(exit_code(), 0);
+    ASSERT_TRUE(live::wait_for([&] { return ended(); })) << what_happened();
+    EXPECT_EQ(exit_code(), 0) << what_happened();
 
     // The same screen, scanned out headless.
     PngPicture scanned;
@@ -115,7 +116,7 @@ TEST_F(WindowLive, WheelIsUpAndDownAndTheKeyOverlayStaysOutOfTheAdapter) {
     keys("a b");
     ASSERT_TRUE(live::wait_for([&] { return live::lines_of(live::read_text(path("keys.txt"))).size() >= 3; }));
     keys("q");
-    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
+    ASSERT_TRUE(live::wait_for([&] { return ended(); })) << what_happened();
     EXPECT_EQ(live::lines_of(live::read_text(path("keys.txt"))),
               (std::vector<std::string>{"4800", "5000", "62", "71"}));
 
@@ -156,8 +157,8 @@ TEST_F(WindowLive, CtrlCIsAStopRequest) {
     start({PROBE_BIN, "--window"});
     ASSERT_TRUE(find_window("frontend_probe")) << why_no_window();
     keys("ctrl+c");
-    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
-    EXPECT_EQ(exit_code(), 255);
+    ASSERT_TRUE(live::wait_for([&] { return ended(); })) << what_happened();
+    EXPECT_EQ(exit_code(), 255) << what_happened();
     EXPECT_FALSE(live::exists(path("keys.txt")));
 }
 
@@ -192,8 +193,8 @@ TEST_F(WindowLive, ZineShowsTheMagazine) {
     EXPECT_GT(std::set<std::uint32_t>(shot.pixels.begin(), shot.pixels.end()).size(), 4u) << "not a blank screen";
     EXPECT_TRUE(same) << "no screenshot matched the headless picture of the main menu";
     keys("Escape");
-    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15));
-    EXPECT_EQ(exit_code(), 0);
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15)) << what_happened();
+    EXPECT_EQ(exit_code(), 0) << what_happened();
 }
 
 // The tones of `hz` (a whole number of periods in 10 ms) in 16-bit stereo

@@ -85,12 +85,24 @@ inline bool find_window(const std::string& title, std::string& id) {
         30);
 }
 
-// What to know when a window never showed: did the program end, and what
-// did it say on standard error (`err_path`).
-inline std::string why_no_window(RunningProgram& program, const std::string& err_path, const std::string& id) {
+// What the X server the test runs on has said (with_xvfb.sh names its log).
+inline std::string x_server_said() {
+    const char* log = std::getenv("XVFB_LOG");
+    if (!log || !*log) return "";
+    return "; the X server said: '" + read_text(log) + "'";
+}
+
+// What to know when a program ended otherwise than expected: did it end and
+// how, what did it say on standard error (`err_path`), and the X server.
+inline std::string what_happened(RunningProgram& program, const std::string& err_path) {
     return "program " +
            std::string(program.ended() ? "ended with " + std::to_string(program.exit_code()) : "still running") +
-           "; its standard error: " + read_text(err_path) + "; window id: '" + id + "'";
+           "; its standard error: '" + read_text(err_path) + "'" + x_server_said();
+}
+
+// The same when a window never showed, with the window id found, if any.
+inline std::string why_no_window(RunningProgram& program, const std::string& err_path, const std::string& id) {
+    return what_happened(program, err_path) + "; window id: '" + id + "'";
 }
 
 // Why a window test cannot run here (no display, no xdotool), or empty.

@@ -24,7 +24,9 @@ for _ in $(seq 600); do
     sleep 0.05
 done
 DISPLAY=":$(cat "$dir/display")"
-export DISPLAY
+# What the server says goes here; a test that fails shows it (live_support.h).
+XVFB_LOG="$dir/xvfb.log"
+export DISPLAY XVFB_LOG
 if command -v xdotool > /dev/null; then
     for _ in $(seq 300); do
         xdotool getdisplaygeometry > /dev/null 2>&1 && break
