@@ -17,6 +17,7 @@ constexpr int disk_write = 101;
 
 struct CheckedFile {
     int handle = -1;
+    std::string name;  // as opened, for the line a failure adds on standard error
 };
 
 using here = std::source_location;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 namespace {
 // The location names the failing operation's place in the source, stable
@@ -15,8 +16,8 @@ std::uint16_t fold(std::string_view file) {
 }
 }  // namespace
 
-void runtime_error(int code, std::source_location where) {
-    throw RuntimeError{code, fold(where.file_name()), std::uint16_t(where.line())};
+void runtime_error(int code, std::string what, std::source_location where) {
+    throw RuntimeError{code, fold(where.file_name()), std::uint16_t(where.line()), std::move(what)};
 }
 
 std::string runtime_error_line(const RuntimeError& e) {

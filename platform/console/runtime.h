@@ -14,14 +14,20 @@ struct RuntimeError {
     int code;
     std::uint16_t segment;
     std::uint16_t offset;
+    // What failed, for the person at the terminal: the file and why in the
+    // host's words ("mq-03.cfg: Permission denied"). The screen shows the
+    // runtime error line alone; this goes to standard error beside it.
+    std::string what;
 };
 
 struct ProgramExit {
     int code;
 };
 
-// "Runtime error NNN at SSSS:OOOO." for a failure at `where`.
-[[noreturn]] void runtime_error(int code, std::source_location where = std::source_location::current());
+// "Runtime error NNN at SSSS:OOOO." for a failure at `where`; `what` says
+// what failed.
+[[noreturn]] void runtime_error(int code, std::string what,
+                                std::source_location where = std::source_location::current());
 std::string runtime_error_line(const RuntimeError& e);
 [[noreturn]] void program_exit(int code);
 

@@ -173,6 +173,7 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
     int exit_code = 0;
     bool missing_file = false;
     bool hand_off = true;
+    std::string runtime_error_what;  // the file and why, after the screen is handed over
     try {
         console_init(con);
         if (exporting)
@@ -187,6 +188,7 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
         write_line(con, runtime_error_line(e));
         exit_code = e.code;
         missing_file = e.code == 2;
+        runtime_error_what = e.what;
     } catch (const ExportFailed& e) {
         // Whatever page was being exported is still on the screen: not for the terminal.
         std::fprintf(stderr, "%s: %s\n", program.name, e.message.c_str());
@@ -202,6 +204,8 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
     frontend->finish(machine, exit_code);
     if (hand_off) hand_screen_to_terminal(machine, frontend->colour_handoff());
     machine.host = nullptr;
+    // The screen's runtime error line names no file: this line does.
+    if (!runtime_error_what.empty()) std::fprintf(stderr, "%s: %s\n", program.name, runtime_error_what.c_str());
     if (missing_file) hint_missing_files(program, folder);
     if (sound_note && options.mode == PlatformOptions::Mode::terminal) note_missing_sound(program, folder);
     for (const std::string& failure : {frontend->failure(), audio ? audio->failure() : std::string()}) {

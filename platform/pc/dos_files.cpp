@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 int dos_error_from(int e) {
@@ -47,19 +48,24 @@ std::uint32_t within_limit(int fd, std::uint32_t count) {
     return at >= last_position ? 0 : std::uint32_t(std::min<off_t>(count, last_position - at));
 }
 
+// Why a file that is no regular one is refused.
+constexpr const char* not_regular = "not a regular file";
+
 // Opens `host` only when it is a regular file. The open itself never waits
 // (O_NONBLOCK: a FIFO without a writer would), and what was opened is
-// checked again, in case the name was swapped after the first look.
-int open_regular(const std::string& host, int flags, int& error) {
+// checked again, in case the name was swapped after the first look. On
+// failure `host_error` is the host's error, or 0 for a file that is no
+// regular one.
+int open_regular(const std::string& host, int flags, int& host_error) {
     int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = dos_error_from(errno);
+        host_error = errno;
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        error = dos_error::access_denied;
+        host_error = 0;
         return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -67,16 +73,41 @@ int open_regular(const std::string& host, int flags, int& error) {
 }
 }  // namespace
 
+DosResult DosFiles::failed(const std::string& name, int error, const std::string& why) {
+    last_failure_ = name + ": " + why;
+    return {error, 0};
+}
+
+DosResult DosFiles::failed_on_host(const std::string& name, int host_error) {
+    // A link refused for writing: the host calls it a loop of links.
+    if (host_error == ELOOP) return failed(name, dos_error::access_denied, "a symbolic link, not written through");
+    if (host_error == 0) return failed(name, dos_error::access_denied, not_regular);
+    return failed(name, dos_error_from(host_error), std::strerror(host_error));
+}
+
+bool DosFiles::take_failure(DosOp op, const std::string& name, DosResult& result) {
+    int error = 0;
+    if (!take_failure(op, error)) return false;
+    result = failed(name, error, "DOS error " + std::to_string(error) + " (made to fail)");
+    return true;
+}
+
+std::string DosFiles::name_of(int handle) const {
+    auto it = names_.find(handle);
+    return it == names_.end() ? "handle " + std::to_string(handle) : it->second;
+}
+
 DosFiles::~DosFiles() {
     for (auto& [h, fd] : handles_) ::close(fd);
 }
 
 void DosFiles::fail_next(DosOp op, int error, int count) { failures_[op] = {error, count}; }
 
-DosResult DosFiles::adopt(int fd) {
+DosResult DosFiles::adopt(int fd, const std::string& name) {
     int handle = 5;  // 0-4 are the standard devices
     while (handles_.count(handle)) ++handle;
     handles_[handle] = fd;
+    names_[handle] = name;
     return {0, std::uint32_t(handle)};
 }
 
@@ -127,16 +158,16 @@ std::string DosFiles::shared_name(const std::string& dos_name) const {
 }
 
 // Copies the shared file `host` into the current folder under its own name
-// and points `host` at the copy; 0 or the DOS error.
+// and points `host` at the copy; 0 or the host's error.
 int DosFiles::copy_from_shared(std::string& host) {
     const std::string name = host.substr(host.find_last_of('/') + 1);
     int in = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return dos_error_from(errno);
+    if (in < 0) return errno;
     int out = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0) {
         int e = errno;
         ::close(in);
-        return dos_error_from(e);
+        return e;
     }
     char buf[65536];
     ssize_t n = 0;
@@ -160,71 +191,82 @@ int DosFiles::copy_from_shared(std::string& host) {
     }
     if (!ok) {
         ::unlink(name.c_str());
-        return dos_error_from(e);
+        return e;
     }
     host = name;
     return 0;
 }
 
 DosResult DosFiles::open(const std::string& name, DosOpenMode mode) {
-    int err;
-    if (take_failure(DosOp::open, err)) return {err, 0};
-    if (name.empty() || name.find('/') != std::string::npos) return {dos_error::path_not_found, 0};
+    DosResult injected;
+    if (take_failure(DosOp::open, name, injected)) return injected;
+    if (name.empty() || name.find('/') != std::string::npos)
+        return failed(name, dos_error::path_not_found, "not a name in this folder");
     std::string host = host_name(name);
     const std::string shared = shared_name(name);
     if (!shared.empty()) host = shared;
     struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) return {dos_error_from(errno), 0};
-    if (!S_ISREG(st.st_mode)) return {dos_error::access_denied, 0};
+    if (::stat(host.c_str(), &st) != 0) return failed_on_host(name, errno);
+    if (!S_ISREG(st.st_mode)) return failed(name, dos_error::access_denied, not_regular);
     if (!shared.empty() && mode != DosOpenMode::read) {
-        if (int e = copy_from_shared(host)) return {e, 0};
-        if (::stat(host.c_str(), &st) != 0) return {dos_error_from(errno), 0};
+        if (int e = copy_from_shared(host)) return failed_on_host(name, e);
+        if (::stat(host.c_str(), &st) != 0) return failed_on_host(name, errno);
     }
-    if (mode != DosOpenMode::read && read_only(st)) return {dos_error::access_denied, 0};
+    // Read-only to DOS, even for root: the host's words for it.
+    if (mode != DosOpenMode::read && read_only(st))
+        return failed(name, dos_error::access_denied, std::strerror(EACCES));
     // A file is written only where it stands: a link in its place (to a
     // file of someone else's, perhaps) is refused, not followed.
     int flags = mode == DosOpenMode::read    ? O_RDONLY
                 : mode == DosOpenMode::write ? O_WRONLY | O_NOFOLLOW
                                              : O_RDWR | O_NOFOLLOW;
-    int fd = open_regular(host, flags, err);
-    if (fd < 0) return {err, 0};
-    return adopt(fd);
+    int host_error = 0;
+    int fd = open_regular(host, flags, host_error);
+    if (fd < 0) return failed_on_host(name, host_error);
+    return adopt(fd, name);
 }
 
 DosResult DosFiles::create(const std::string& name) {
-    int err;
-    if (take_failure(DosOp::create, err)) return {err, 0};
-    if (name.empty() || name.find('/') != std::string::npos) return {dos_error::path_not_found, 0};
+    DosResult injected;
+    if (take_failure(DosOp::create, name, injected)) return injected;
+    if (name.empty() || name.find('/') != std::string::npos)
+        return failed(name, dos_error::path_not_found, "not a name in this folder");
     std::string host = host_name(name);
     struct stat st {};
-    if (::stat(host.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || read_only(st))) return {dos_error::access_denied, 0};
-    // Truncated only once it is known to be a regular file.
-    int fd = open_regular(host, O_RDWR | O_CREAT | O_NOFOLLOW, err);
-    if (fd < 0) return {err, 0};
-    if (::ftruncate(fd, 0) != 0) {
-        err = dos_error_from(errno);
-        ::close(fd);
-        return {err, 0};
+    if (::stat(host.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return failed(name, dos_error::access_denied, not_regular);
+        if (read_only(st)) return failed(name, dos_error::access_denied, std::strerror(EACCES));
     }
-    return adopt(fd);
+    // Truncated only once it is known to be a regular file.
+    int host_error = 0;
+    int fd = open_regular(host, O_RDWR | O_CREAT | O_NOFOLLOW, host_error);
+    if (fd < 0) return failed_on_host(name, host_error);
+    if (::ftruncate(fd, 0) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return failed_on_host(name, e);
+    }
+    return adopt(fd, name);
 }
 
 DosResult DosFiles::create_new(const std::string& name) {
-    int err;
-    if (take_failure(DosOp::create, err)) return {err, 0};
-    if (name.empty() || name.find('/') != std::string::npos) return {dos_error::path_not_found, 0};
+    DosResult injected;
+    if (take_failure(DosOp::create, name, injected)) return injected;
+    if (name.empty() || name.find('/') != std::string::npos)
+        return failed(name, dos_error::path_not_found, "not a name in this folder");
     // O_EXCL with O_CREAT follows no link: a name already taken, whatever
     // it is, is refused.
     int fd = ::open(host_name(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return {errno == EEXIST ? dos_error::file_exists : dos_error_from(errno), 0};
-    return adopt(fd);
+    if (fd < 0 && errno == EEXIST) return failed(name, dos_error::file_exists, std::strerror(EEXIST));
+    if (fd < 0) return failed_on_host(name, errno);
+    return adopt(fd, name);
 }
 
 DosResult DosFiles::read(int handle, void* buffer, std::uint32_t count) {
-    int err;
-    if (take_failure(DosOp::read, err)) return {err, 0};
+    DosResult injected;
+    if (take_failure(DosOp::read, name_of(handle), injected)) return injected;
     auto it = handles_.find(handle);
-    if (it == handles_.end()) return {dos_error::invalid_handle, 0};
+    if (it == handles_.end()) return failed(name_of(handle), dos_error::invalid_handle, "not an open file");
     count = within_limit(it->second, count);
     std::uint32_t total = 0;
     while (total < count) {
@@ -241,7 +283,9 @@ DosResult DosFiles::read(int handle, void* buffer, std::uint32_t count) {
                 interrupted();
                 continue;
             }
-            return {dos_error_from(errno), total};
+            DosResult r = failed_on_host(name_of(handle), errno);
+            r.value = total;
+            return r;
         }
         if (n == 0) break;
         total += std::uint32_t(n);
@@ -250,10 +294,10 @@ DosResult DosFiles::read(int handle, void* buffer, std::uint32_t count) {
 }
 
 DosResult DosFiles::write(int handle, const void* buffer, std::uint32_t count) {
-    int err;
-    if (take_failure(DosOp::write, err)) return {err, 0};
+    DosResult injected;
+    if (take_failure(DosOp::write, name_of(handle), injected)) return injected;
     auto it = handles_.find(handle);
-    if (it == handles_.end()) return {dos_error::invalid_handle, 0};
+    if (it == handles_.end()) return failed(name_of(handle), dos_error::invalid_handle, "not an open file");
     // A full disk is no error to DOS: the write just comes up short, as it
     // does at the last position.
     if (disk_free_ >= 0 && count > disk_free_) count = std::uint32_t(disk_free_);
@@ -267,7 +311,9 @@ DosResult DosFiles::write(int handle, const void* buffer, std::uint32_t count) {
                 continue;
             }
             if (errno == ENOSPC) break;
-            return {dos_error_from(errno), total};
+            DosResult r = failed_on_host(name_of(handle), errno);
+            r.value = total;
+            return r;
         }
         total += std::uint32_t(n);
     }
@@ -276,10 +322,10 @@ DosResult DosFiles::write(int handle, const void* buffer, std::uint32_t count) {
 }
 
 DosResult DosFiles::seek(int handle, std::int32_t offset, DosSeek origin) {
-    int err;
-    if (take_failure(DosOp::seek, err)) return {err, 0};
+    DosResult injected;
+    if (take_failure(DosOp::seek, name_of(handle), injected)) return injected;
     auto it = handles_.find(handle);
-    if (it == handles_.end()) return {dos_error::invalid_handle, 0};
+    if (it == handles_.end()) return failed(name_of(handle), dos_error::invalid_handle, "not an open file");
     const int fd = it->second;
     off_t base = 0;
     if (origin == DosSeek::current) {
@@ -290,33 +336,31 @@ DosResult DosFiles::seek(int handle, std::int32_t offset, DosSeek origin) {
     }
     const off_t target = base + offset;
     if (base < 0 || target < 0 || target > last_position || ::lseek(fd, target, SEEK_SET) < 0)
-        return {dos_error::seek_error, 0};
+        return failed(name_of(handle), dos_error::seek_error, "no such position in the file");
     return {0, std::uint32_t(target)};
 }
 
 DosResult DosFiles::close(int handle) {
-    int err;
-    if (take_failure(DosOp::close, err)) {
-        // The handle is gone all the same, as after a failed flush.
-        auto it = handles_.find(handle);
-        if (it != handles_.end()) {
-            ::close(it->second);
-            handles_.erase(it);
-        }
-        return {err, 0};
-    }
+    const std::string name = name_of(handle);
+    DosResult injected;
+    const bool injected_failure = take_failure(DosOp::close, name, injected);
     auto it = handles_.find(handle);
-    if (it == handles_.end()) return {dos_error::invalid_handle, 0};
-    int rc = ::close(it->second);
+    if (it == handles_.end())
+        return injected_failure ? injected : failed(name, dos_error::invalid_handle, "not an open file");
+    // The handle is gone whatever happens, as after a failed flush.
+    const int rc = ::close(it->second);
+    const int e = errno;
     handles_.erase(it);
-    if (rc != 0) return {dos_error_from(errno), 0};
+    names_.erase(handle);
+    if (injected_failure) return injected;
+    if (rc != 0) return failed_on_host(name, e);
     return {0, 0};
 }
 
 DosResult DosFiles::commit(int handle) {
     auto it = handles_.find(handle);
-    if (it == handles_.end()) return {dos_error::invalid_handle, 0};
-    if (::fsync(it->second) != 0) return {dos_error_from(errno), 0};
+    if (it == handles_.end()) return failed(name_of(handle), dos_error::invalid_handle, "not an open file");
+    if (::fsync(it->second) != 0) return failed_on_host(name_of(handle), errno);
     return {0, 0};
 }
 

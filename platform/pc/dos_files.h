@@ -70,6 +70,9 @@ public:
     void set_shared_dir(const std::string& dir) { shared_dir_ = dir; }
 
     int open_count() const { return int(handles_.size()); }
+    // The last operation that failed, as "NAME: why" in the host's words
+    // ("mq-03.cfg: Permission denied"), for the line a runtime error adds.
+    const std::string& last_failure() const { return last_failure_; }
 
     // Called before an interrupted read or write is retried; it ends the
     // operation by throwing when the program must stop.
@@ -85,13 +88,22 @@ public:
 
 private:
     bool take_failure(DosOp op, int& error);
+    // The same, noting the failure of an operation on `name` in `result`.
+    bool take_failure(DosOp op, const std::string& name, DosResult& result);
+    // Notes why an operation on `name` failed and answers its DOS error.
+    DosResult failed(const std::string& name, int error, const std::string& why);
+    // The same for the host's error number (0: not a regular file).
+    DosResult failed_on_host(const std::string& name, int host_error);
+    std::string name_of(int handle) const;
     std::string host_name(const std::string& dos_name) const;
     std::string shared_name(const std::string& dos_name) const;
     int copy_from_shared(std::string& host);
-    DosResult adopt(int fd);
+    DosResult adopt(int fd, const std::string& name);
     void interrupted();
 
-    std::map<int, int> handles_;                     // DOS handle -> host descriptor
+    std::map<int, int> handles_;        // DOS handle -> host descriptor
+    std::map<int, std::string> names_;  // DOS handle -> the name it was opened by
+    std::string last_failure_;
     std::map<DosOp, std::pair<int, int>> failures_;  // op -> (error, count)
     std::int64_t disk_free_ = -1;                    // -1: unlimited
     std::string shared_dir_;

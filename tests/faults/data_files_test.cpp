@@ -105,6 +105,25 @@ protected:
     ScratchDir dir;
 };
 
+// What the line on standard error beside a runtime error says of a spoiled file.
+const char* why_it_failed(Spoil how) {
+    switch (how) {
+        case Spoil::missing:
+            return "No such file or directory";
+        case Spoil::empty:
+        case Spoil::short_file:
+            return "read past the end of the file";
+        case Spoil::unreadable:
+        case Spoil::read_only:
+            return "Permission denied";
+        case Spoil::directory:
+        case Spoil::fifo:
+        case Spoil::device:
+            break;
+    }
+    return "not a regular file";
+}
+
 bool has_runtime_error(const ScenarioRun& r, int code) {
     char line[32];
     std::snprintf(line, sizeof line, "Runtime error %03d at ", code);
@@ -151,6 +170,9 @@ TEST_F(DataFileFault, SettingsFontBankAndArticleLibrary) {
             EXPECT_EQ(r.exit_code, expected.exit_code) << r.out << r.err;
             if (expected.exit_code != 0) {
                 EXPECT_TRUE(has_runtime_error(r, expected.exit_code)) << r.out;
+                // Standard error names the file and says why.
+                const std::string line = std::string("zine: ") + c.file + ": " + why_it_failed(how) + "\n";
+                EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
             } else {
                 EXPECT_EQ(r.out.find("Runtime error"), std::string::npos) << r.out;
             }

@@ -136,6 +136,28 @@ TEST(DosFiles, WritesFollowNoLink) {
     EXPECT_EQ(dos.open_count(), 1);
 }
 
+// Every failure is noted with the file's name and the reason, in the host's
+// words where the host gave one, for the line a runtime error adds.
+TEST(DosFiles, NotesWhichFileFailedAndWhy) {
+    ScratchDir dir;
+    DosFiles dos;
+    ScratchDir::write("data", {1});
+    std::filesystem::create_symlink("data", "planted");
+    std::filesystem::create_directory("folder");
+    EXPECT_FALSE(dos.open("missing.bin", DosOpenMode::read).ok());
+    EXPECT_EQ(dos.last_failure(), "missing.bin: No such file or directory");
+    EXPECT_FALSE(dos.open("planted", DosOpenMode::read_write).ok());
+    EXPECT_EQ(dos.last_failure(), "planted: a symbolic link, not written through");
+    EXPECT_FALSE(dos.open("folder", DosOpenMode::read).ok());
+    EXPECT_EQ(dos.last_failure(), "folder: not a regular file");
+    DosResult h = dos.open("DATA", DosOpenMode::read);
+    ASSERT_TRUE(h.ok());
+    dos.fail_next(DosOp::read, dos_error::read_fault);
+    std::uint8_t b = 0;
+    EXPECT_FALSE(dos.read(int(h.value), &b, 1).ok());
+    EXPECT_EQ(dos.last_failure(), "DATA: DOS error 30 (made to fail)");
+}
+
 // A DOS position has 32 bits: a host file of 6 GiB (sparse here) ends for
 // DOS at 4 GiB - 1, where reads come up empty and no seek goes further.
 TEST(DosFiles, AHostFileEndsWhereDosPositionsEnd) {
