@@ -363,4 +363,19 @@ TEST(SetupSaveFault, APlantedLinkIsNeverWrittenThrough) {
         EXPECT_EQ(ScratchDir::read("SOUND.CFG").size(), 8u);
     }
 }
+
+// "SOUND.CFG" itself a link: a file that is written is never a link, so the
+// save is refused and the link and what it names stay as they were.
+TEST(SetupSaveFault, ALinkInTheConfigurationsPlaceIsLeftAlone) {
+    ScratchDir dir;
+    const Bytes precious = {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'};
+    ScratchDir::write("victim.cfg", precious);
+    fs::create_symlink("victim.cfg", "SOUND.CFG");
+    ScenarioRun r = faults::finish(faults::start_headless(SETUP_BIN, dir.path(), "Down Enter"));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "Umm, error saving SOUND.CFG file.\n");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("SOUND.CFG")));
+    EXPECT_EQ(ScratchDir::read("victim.cfg"), precious);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("SOUND.$$$")));
+}
 }  // namespace
