@@ -10,6 +10,8 @@
 #   idling on the main menu for SECONDS, and of the window with music
 #   playing (SDL's dummy audio device consumes the sound in real time), the
 #   latter also as a multiple of the mixing cost measured in the same run;
+#   the time from SIGTERM to the end of zine in each frontend, waiting for
+#   a key and loading a huge tune (10 runs each, the slowest beside 50 ms);
 #   the wall time of the test suite (ctest on every core, three runs);
 #   the browser build's download size, first picture and idle CPU
 #   (benchmarks/web_bench.py, where build-web/www exists).
@@ -210,6 +212,29 @@ if [ -n "${idle_pid[terminal]:-}" ]; then
 else
     row "terminal idle on the main menu" - "% core" "<=" 2 "no tmux"
 fi
+
+# Stop latency: SIGTERM to the end of zine in each frontend, waiting for a
+# key on the main menu and loading a huge first tune (256 MiB of nothing),
+# 10 runs each (benchmarks/frontend/stop_latency.cpp); the aim holds for
+# every run, so the figure is the slowest.
+for frontend in headless terminal window; do
+    for state in key tune; do
+        what="stop after SIGTERM, $frontend, $([ "$state" = key ] && echo "waiting for a key" || echo "loading a huge tune")"
+        if [ "$frontend" = window ] && ! command -v Xvfb > /dev/null; then
+            row "$what" - ms "<=" 50 "no Xvfb"
+            continue
+        fi
+        wrap=()
+        [ "$frontend" = window ] && wrap=("$(dirname "$0")/../tests/support/with_xvfb.sh" 1280x1024x24)
+        read -r _ _ runs low median high _ < <("${wrap[@]}" "$build/bin/stop_latency" "$build/bin/zine" \
+            "$build/magazine" "$frontend" "$state" 10 0.25 2> /dev/null | tail -n 1 || echo "- - 0 error")
+        if [ "${runs:-0}" = 0 ] || [ "$low" = error ]; then
+            row "$what" error ms "<=" 50
+        else
+            row "$what (slowest of $runs; median $median)" "$high" ms "<=" 50 "" "$low-$high"
+        fi
+    done
+done
 
 # The test suite: wall time of ctest in BUILD_DIR on every core, three runs
 # (only where the tests are built: make test turns them on).

@@ -12,7 +12,7 @@
 //
 // The window needs a display (DISPLAY); the terminal runs on a
 // pseudo-terminal of its own. In the key state the signal comes at a random
-// moment of the first second after the program has gone idle, so it meets
+// moment of the first second after the program has settled, so it meets
 // the sleeps wherever they are.
 #include <fcntl.h>
 #include <pty.h>
@@ -80,7 +80,7 @@ struct Run {
 
 void start(Run& run, const std::string& zine, const std::string& frontend, const std::string& dir) {
     std::vector<std::string> args = {zine, "--" + frontend};
-    if (frontend == "headless") args.insert(args.end(), {"--realtime", "--keys", "wait:600000"});
+    if (frontend == "headless") args.insert(args.end(), {"--realtime", "--keys", "wait:600000 snap"});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -126,24 +126,31 @@ bool reach(const Run& run, const std::string& state, std::mt19937& random) {
         }
         return true;
     }
-    // Idle: less than 2 ms of CPU in half a second, a second after the start.
+    // Settled: less than 20 ms of CPU in half a second (start-up, the fade
+    // and the marquee take more), a second after the start. Headless runs
+    // on real time wake for every frame even while they wait.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     for (std::uint64_t before = cpu_ns(run.pid);;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::uint64_t now = cpu_ns(run.pid);
         if (now == 0 || ms_since(started) > 60000) return false;
-        if (now - before < 2000000) break;
+        if (now - before < 20000000) break;
         before = now;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 999999)(random)));
     return true;
 }
 
-// SIGTERM, then the time until the program has ended; its exit code in `code`.
+// SIGTERM, then the time until the program has ended; its exit code in
+// `code`, -1 when it had ended before the signal.
 double stop(Run& run, int& code) {
+    int status = 0;
+    if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
+        code = -1;
+        return 0;
+    }
     const auto sent = Clock::now();
     kill(run.pid, SIGTERM);
-    int status = 0;
     waitpid(run.pid, &status, 0);
     const double ms = ms_since(sent);
     code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -185,8 +192,13 @@ int main(int argc, char** argv) {
         start(run, zine, frontend, dir);
         int code = -1;
         if (reach(run, state, random)) {
-            times.push_back(stop(run, code));
-            if (code != 255) ++wrong_exits;
+            const double ms = stop(run, code);
+            if (code == -1) {
+                ++lost;
+            } else {
+                times.push_back(ms);
+                if (code != 255) ++wrong_exits;
+            }
         } else {
             stop(run, code);
             ++lost;
@@ -196,13 +208,14 @@ int main(int argc, char** argv) {
     }
     std::sort(times.begin(), times.end());
     if (times.empty()) {
-        std::printf("%s %s 0 - - - ms (%d runs never reached the state)\n", frontend.c_str(), state.c_str(), lost);
+        std::printf("%s %s 0 - - - ms (%d runs never reached the state or ended before the signal)\n", frontend.c_str(),
+                    state.c_str(), lost);
         return 1;
     }
     std::printf("%s %s %zu %.1f %.1f %.1f ms", frontend.c_str(), state.c_str(), times.size(), times.front(),
                 times[(times.size() - 1) / 2], times.back());
     if (wrong_exits) std::printf(" (%d runs did not end with 255)", wrong_exits);
-    if (lost) std::printf(" (%d runs never reached the state)", lost);
+    if (lost) std::printf(" (%d runs never reached the state or ended before the signal)", lost);
     std::printf("\n");
     return wrong_exits || lost ? 1 : 0;
 }
