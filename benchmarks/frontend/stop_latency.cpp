@@ -78,7 +78,8 @@ struct Run {
     std::atomic<bool> draining{false};
 };
 
-void start(Run& run, const std::string& zine, const std::string& frontend, const std::string& dir) {
+void start(Run& run, const std::string& zine, const std::string& frontend, const std::string& state,
+           const std::string& dir) {
     std::vector<std::string> args = {zine, "--" + frontend};
     if (frontend == "headless") args.insert(args.end(), {"--realtime", "--keys", "wait:600000 snap"});
     std::vector<char*> argv;
@@ -94,6 +95,10 @@ void start(Run& run, const std::string& zine, const std::string& frontend, const
             dup2(null, 1);
         }
         setenv("TERM", "xterm-256color", 0);
+        // Without an audio device the window and the terminal load no tune:
+        // SDL's dummy driver stands in for a sound card (headless runs play
+        // on machine time anyway).
+        if (state == "tune") setenv("SDL_AUDIODRIVER", "dummy", 0);
         execv(argv[0], argv.data());
         _exit(127);
     };
@@ -189,7 +194,7 @@ int main(int argc, char** argv) {
             fs::resize_file(dir + "/mq-03.001", tune_bytes);
         }
         Run run;
-        start(run, zine, frontend, dir);
+        start(run, zine, frontend, state, dir);
         int code = -1;
         if (reach(run, state, random)) {
             const double ms = stop(run, code);

@@ -74,6 +74,10 @@ ChosenFrontend make_frontend(const PlatformOptions& o, const std::string& title)
 }
 #endif
 
+// The audio device a stop leaves playing its last block: still referred to,
+// so that nobody takes it for lost.
+AudioOutput* audio_left_to_the_process_end = nullptr;
+
 int refuse(const ProgramInfo& program, const std::string& why, int code) {
     std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());
     return code;
@@ -213,5 +217,9 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
         std::fprintf(stderr, "%s: %s\n", program.name, failure.c_str());
         if (exit_code == 0) exit_code = write_failed_exit;
     }
+    // A stop does not wait for the host's audio device to finish the block
+    // it is playing (a fifth of a second, more with SDL's dummy driver):
+    // the device goes with the process, which ends now.
+    if (exit_code == stop_exit && !headless) audio_left_to_the_process_end = audio.release();
     return exit_code;
 }
