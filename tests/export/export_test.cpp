@@ -334,9 +334,12 @@ TEST_F(Export, TemporariesOfAKilledExportAreSweptAway) {
 TEST_F(Export, EveryFileIsCommittedBeforeItsRenameAndTheFolderLast) {
     if (std::system("command -v strace > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     const std::string log = dir.path() + "/calls.txt";
-    const std::string command = "cd '" + dir.path() + "' && strace -f -qq -e trace=fsync,rename -o '" + log + "' '" +
-                                ZINE_BIN + "' --export out > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string errors = dir.path() + "/stderr.txt";
+    // The leak checker of a sanitizer build refuses to run under a tracer.
+    const std::string command = "cd '" + dir.path() +
+                                "' && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=fsync,rename -o '" + log +
+                                "' '" + ZINE_BIN + "' --export out > /dev/null 2> '" + errors + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << read_text(errors);
     int fsyncs = 0, renames = 0;
     std::string last;
     for (const std::string& line : lines_of(read_text(log))) {
