@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/frontend/reference_scaling.h"
 #include "video/scanout.h"
 
 namespace {
@@ -81,48 +82,6 @@ TEST(SharpScaler, PillarboxedPictureStaysInsideItsRectangle) {
     EXPECT_EQ(win.at(1680, 500), 0xDEADBEEFu);
 }
 
-// Sharp bilinear as its definition says, one window pixel at a time: the
-// picture enlarged k times (nearest), then each window pixel blends the two
-// enlarged pixels around its centre, across first (to whole colour bytes),
-// then down. Weights are in 256ths of a pixel, rounded down.
-struct ReferenceTap {
-    int a, b, weight;
-};
-ReferenceTap reference_tap(int out_i, int out_n, int stage_n, int source_n) {
-    const int k = std::max(stage_n / source_n, 1);
-    // (out_i + 0.5) * stage_n / out_n - 0.5 stage pixels, in 256ths, rounded down.
-    const long long num = (2LL * out_i + 1) * stage_n * 256 - 256LL * out_n, den = 2LL * out_n;
-    long long pos = num >= 0 ? num / den : -((-num + den - 1) / den);
-    pos = std::clamp(pos, 0LL, (stage_n - 1) * 256LL);
-    const int i = int(pos / 256), a = std::min(i / k, source_n - 1), b = std::min((i + 1) / k, source_n - 1);
-    return {a, std::min(b, source_n - 1), a == b ? 0 : int(pos % 256)};
-}
-std::uint32_t reference_blend(std::uint32_t a, std::uint32_t b, int weight) {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= (((a >> shift & 0xFF) * std::uint32_t(256 - weight) + (b >> shift & 0xFF) * std::uint32_t(weight)) >> 8)
-               << shift;
-    return out;
-}
-Window reference_scale(const std::vector<std::uint32_t>& picture, int w, int h) {
-    Window win(w, h);
-    const WindowLayout l = window_layout(w, h, false);
-    std::vector<ReferenceTap> columns;
-    for (int x = 0; x < l.picture.w; ++x) columns.push_back(reference_tap(x, l.picture.w, l.stage_w, scan_width));
-    for (int y = 0; y < l.picture.h; ++y) {
-        const ReferenceTap down = reference_tap(y, l.picture.h, l.stage_h, scan_height);
-        for (int x = 0; x < l.picture.w; ++x) {
-            const ReferenceTap& across = columns[std::size_t(x)];
-            auto at = [&](int row, int column) { return picture[std::size_t(row) * scan_width + std::size_t(column)]; };
-            const std::uint32_t upper = reference_blend(at(down.a, across.a), at(down.a, across.b), across.weight);
-            const std::uint32_t lower = reference_blend(at(down.b, across.a), at(down.b, across.b), across.weight);
-            win.pixels[std::size_t(l.picture.y + y) * std::size_t(w) + std::size_t(l.picture.x + x)] =
-                reference_blend(upper, lower, down.weight);
-        }
-    }
-    return win;
-}
-
 // At a whole multiple across (1440) and at widths that are none (1296,
 // 2560 with its 1920 picture), every pixel equals the reference's: for a
 // first picture, for one moved down and up by a few lines as a glide moves
@@ -145,11 +104,11 @@ TEST(SharpScaler, EveryPixelEqualsTheReferenceAtAndBetweenWholeMultiples) {
             if (step == 40)  // and a few rows changed where they are
                 for (int r = 100; r < 105; ++r) picture[std::size_t(r) * scan_width + 5] ^= 0x808080;
             s.scale(picture.data(), win.pixels.data(), w);
-            const Window expected = reference_scale(picture, w, h);
+            const std::vector<std::uint32_t> expected = reference::sharp_bilinear_reference(picture, w, h);
             const WindowLayout l = window_layout(w, h, false);
             for (int y = l.picture.y; y < l.picture.y + l.picture.h; ++y)
                 for (int x = l.picture.x; x < l.picture.x + l.picture.w; ++x)
-                    ASSERT_EQ(win.at(x, y), expected.at(x, y))
+                    ASSERT_EQ(win.at(x, y), expected[std::size_t(y) * std::size_t(w) + std::size_t(x)])
                         << w << "x" << h << " at " << x << "," << y << " after a move to line " << step;
         }
     }

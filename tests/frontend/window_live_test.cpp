@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/frontend/png_reader.h"
+#include "tests/frontend/reference_scaling.h"
 #include "tests/support/live_support.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_dir.h"
@@ -50,9 +51,70 @@ protected:
     // A picture once it has been written completely.
     bool picture(const std::string& name, PngPicture& out) const { return read_png(path(name), out); }
 
+    using Reference = std::vector<std::uint32_t> (*)(const std::vector<std::uint32_t>&, int, int);
+    // Ctrl+F5 or Alt+F5, and the picture it saved.
+    PngPicture shot(bool window) {
+        const int n = window ? ++window_shots_ : ++adapter_shots_;
+        char name[40];
+        std::snprintf(name, sizeof name, window ? "zine-window-%04d.png" : "zine-%04d.png", n);
+        keys(window ? "alt+F5" : "ctrl+F5");
+        PngPicture p;
+        live::wait_for([&] { return picture(name, p); });
+        return p;
+    }
+    // Lets the article glide down for a moment and stop, then the window
+    // and the picture once the picture stands still.
+    void glide_and_shoot(PngPicture& adapter, PngPicture& window) {
+        const PngPicture before = shot(false);
+        keys("Down");
+        std::system("sleep 0.5");
+        keys("Return");
+        live::wait_for([&] {
+            adapter = shot(false);
+            window = shot(true);
+            return adapter.pixels == shot(false).pixels;
+        });
+        EXPECT_FALSE(adapter.pixels == before.pixels) << "the article did not glide";
+    }
+
+    void expect_scaled_as(const char* scaling, Reference reference) {
+        copy_magazine_files(dir.path());
+        std::remove(path("SOUND.CFG").c_str());
+        setenv("ZINE_WINDOW_SCALING", scaling, 1);
+        start({ZINE_BIN, "--window"});
+        unsetenv("ZINE_WINDOW_SCALING");
+        ASSERT_TRUE(find_window("MoonQuill issue #3")) << why_no_window();
+        std::system("sleep 2.5");  // start-up and the fade-in
+        keys("Down Return");       // the library
+        std::system("sleep 1.5");
+        keys("Down Down Down Return");  // an article of many lines
+        std::system("sleep 1.5");
+        for (const auto& [w, h] : {std::pair{1440, 1080}, std::pair{1296, 972}}) {
+            if (w != 1440) {
+                std::system(
+                    ("xdotool windowsize " + window_ + " " + std::to_string(w) + " " + std::to_string(h)).c_str());
+                std::system("sleep 0.5");
+            }
+            PngPicture adapter, window;
+            glide_and_shoot(adapter, window);
+            ASSERT_EQ(adapter.width, 720);
+            ASSERT_EQ(window.width, w);
+            ASSERT_EQ(window.height, h);
+            const std::vector<std::uint32_t> expected = reference(adapter.pixels, w, h);
+            std::size_t differ = 0, first = 0;
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                if (window.pixels[i] != expected[i] && differ++ == 0) first = i;
+            EXPECT_EQ(differ, 0u) << scaling << " scaling at " << w << "x" << h << ": the first of them at "
+                                  << first % std::size_t(w) << "," << first / std::size_t(w);
+        }
+        keys("ctrl+c");
+        ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15)) << live::read_text(path("err.txt"));
+    }
+
     ScratchDir dir;
     RunningProgram program_;
     std::string window_;
+    int adapter_shots_ = 0, window_shots_ = 0;
 };
 
 TEST_F(WindowLive, KeysArriveAsTheBiosGivesThemAndScreenshotsAreTheScanOut) {
@@ -195,6 +257,19 @@ TEST_F(WindowLive, ZineShowsTheMagazine) {
     keys("Escape");
     ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15)) << what_happened();
     EXPECT_EQ(exit_code(), 0) << what_happened();
+}
+
+// The window as it is on the screen (Alt+F5) is the adapter's picture of
+// that moment (Ctrl+F5) scaled as the reference scales it: in the first
+// window (1440x1080 on this screen: twice across) and after the window is
+// made 1296x972 (no whole multiple either way), each time after an article
+// glided by (only changed rows drawn again) and stopped. Scaled by the X
+// server (RENDER), it is what pixman makes, the library Xvfb's RENDER
+// scales with; scaled in the process, it is the definition, exactly.
+TEST_F(WindowLive, ScaledByTheServerAsPixmanScales) { expect_scaled_as("server", reference::pixman_reference); }
+
+TEST_F(WindowLive, ScaledInTheProcessAsTheDefinitionSays) {
+    expect_scaled_as("process", reference::sharp_bilinear_reference);
 }
 
 // The tones of `hz` (a whole number of periods in 10 ms) in 16-bit stereo

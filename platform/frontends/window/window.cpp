@@ -247,11 +247,18 @@ private:
         return any;
     }
 
-    // The window's surface unless SDL_RENDER_DRIVER asks for a renderer (a
-    // GPU) or the surface cannot be used.
+    // The X server's scaling, else the window's surface (at once with
+    // ZINE_WINDOW_SCALING=process: an X server without a GPU then has less
+    // to do), unless SDL_RENDER_DRIVER asks for a renderer (a GPU); a
+    // renderer where neither can be used.
     bool open_canvas(bool starts_black, std::string& why) {
         const char* driver = std::getenv("SDL_RENDER_DRIVER");
-        if (!driver || !*driver) canvas_ = make_surface_canvas(window_, square_, starts_black, why);
+        const char* scaling = std::getenv("ZINE_WINDOW_SCALING");
+        if (!driver || !*driver) {
+            if (!scaling || std::strcmp(scaling, "process") != 0)
+                canvas_ = make_render_canvas(window_, square_, starts_black, why);
+            if (!canvas_) canvas_ = make_surface_canvas(window_, square_, starts_black, why);
+        }
         if (!canvas_) canvas_ = make_renderer_canvas(window_, square_, why);
         return canvas_ != nullptr;
     }
