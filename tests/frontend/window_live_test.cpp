@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -80,7 +81,7 @@ protected:
     void expect_scaled_as(const char* scaling, Reference reference) {
         copy_magazine_files(dir.path());
         std::remove(path("SOUND.CFG").c_str());
-        setenv("ZINE_WINDOW_SCALING", scaling, 1);
+        if (scaling) setenv("ZINE_WINDOW_SCALING", scaling, 1);
         start({ZINE_BIN, "--window"});
         unsetenv("ZINE_WINDOW_SCALING");
         ASSERT_TRUE(find_window("MoonQuill issue #3")) << why_no_window();
@@ -104,8 +105,9 @@ protected:
             std::size_t differ = 0, first = 0;
             for (std::size_t i = 0; i < expected.size(); ++i)
                 if (window.pixels[i] != expected[i] && differ++ == 0) first = i;
-            EXPECT_EQ(differ, 0u) << scaling << " scaling at " << w << "x" << h << ": the first of them at "
-                                  << first % std::size_t(w) << "," << first / std::size_t(w);
+            EXPECT_EQ(differ, 0u) << (scaling ? scaling : "default") << " scaling at " << w << "x" << h
+                                  << ": the first of them at " << first % std::size_t(w) << ","
+                                  << first / std::size_t(w);
         }
         keys("ctrl+c");
         ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15)) << live::read_text(path("err.txt"));
@@ -270,6 +272,16 @@ TEST_F(WindowLive, ScaledByTheServerAsPixmanScales) { expect_scaled_as("server",
 
 TEST_F(WindowLive, ScaledInTheProcessAsTheDefinitionSays) {
     expect_scaled_as("process", reference::sharp_bilinear_reference);
+}
+
+// On a server without RENDER or without shared memory (XVFB_ARGS takes
+// one away: tests/frontend/CMakeLists.txt runs this case once for each),
+// the default window scales in the process, as the definition says.
+class WindowLiveServerCannotScale : public WindowLive {};
+TEST_F(WindowLiveServerCannotScale, TheProcessScalesAsTheDefinitionSays) {
+    const char* args = std::getenv("XVFB_ARGS");
+    if (!args || !std::strstr(args, "-extension")) GTEST_SKIP() << "the server has every extension (XVFB_ARGS)";
+    expect_scaled_as(nullptr, reference::sharp_bilinear_reference);
 }
 
 // The tones of `hz` (a whole number of periods in 10 ms) in 16-bit stereo

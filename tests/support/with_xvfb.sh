@@ -10,11 +10,15 @@
 # server said and whether it still runs follow its output.
 #
 #   tests/support/with_xvfb.sh "SCREEN" COMMAND [ARGS...]   (SCREEN: 1600x1200x24)
+#
+# XVFB_ARGS, where set, are more arguments for the server (for instance
+# "-extension MIT-SHM" for a server without shared memory).
 set -eu
 screen=$1
 shift
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -ardelay 60000 3> "$dir/display" > "$dir/xvfb.log" 2>&1 &
+# shellcheck disable=SC2086 # XVFB_ARGS are words
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -ardelay 60000 ${XVFB_ARGS:-} 3> "$dir/display" > "$dir/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2> /dev/null; rm -rf "$dir"' EXIT INT TERM
 # A busy machine can take its time to start a server.
