@@ -9,6 +9,10 @@
 //   screen_watch SETTLE COMMAND [ARGS...]   (on $DISPLAY; the screen's
 //                                           background must be black: Xvfb -br)
 //
+// With SCREEN_WATCH_USER=UID:GID (the watcher running as root), the program
+// runs as that user: a start as a person starts it, not as root, for whom
+// the X library keeps no caches.
+//
 // The program is ended (SIGTERM to its process group) once the screen has
 // settled. The screen is read every 5 ms or as fast as the server answers,
 // through shared memory (the server copies the screen, nothing crosses the
@@ -17,6 +21,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -103,6 +108,12 @@ int main(int argc, char** argv) {
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
+        if (const char* user = std::getenv("SCREEN_WATCH_USER")) {
+            unsigned uid = 0, gid = 0;
+            if (std::sscanf(user, "%u:%u", &uid, &gid) != 2 || setgroups(0, nullptr) != 0 || setgid(gid) != 0 ||
+                setuid(uid) != 0)
+                _exit(126);
+        }
         // What the program prints is no part of the figures (its standard
         // error stays: a program may stamp its own moments there).
         if (!std::freopen("/dev/null", "w", stdout)) _exit(127);

@@ -14,6 +14,11 @@
 #                       of the screen as it stays)
 #   dosbox_first_picture  exec to dosbox's first picture (its prompt),
 #                       the runs taking turns with zine's
+#
+# The starts run as an ordinary user (nobody) where the script runs as
+# root, as a person starts the programs: for root the X library keeps no
+# compose cache, and both programs would read the locale's compose table
+# at every start. BENCH_AS_ROOT=1 measures them as root.
 #   scroll_cpu@SIZE     CPU of zine while the scene quotes (60 rows) scroll
 #                       without a pause (Down or Up typed 10 times a second,
 #                       2.5 s each way), in % of one core over SECONDS, ROUNDS
@@ -87,6 +92,20 @@ dosbox_dir="$work/dos"
 mkdir -p "$dosbox_dir/c" "$dosbox_dir/home"
 [ "$have_dosbox" = 1 ] && cp "$poll_com" "$dosbox_dir/c/POLL.COM"
 dosbox_command=(env HOME="$dosbox_dir/home" SDL_AUDIODRIVER=dummy dosbox -c "mount c $dosbox_dir/c" -c c: -c POLL.COM)
+# Who runs the starts (screen_watch switches to them): see above.
+zine_home="$work/home"
+mkdir -p "$zine_home"
+if [ "$(id -u)" = 0 ] && [ "${BENCH_AS_ROOT:-0}" != 1 ] && id nobody > /dev/null 2>&1; then
+    SCREEN_WATCH_USER="$(id -u nobody):$(id -g nobody)"
+    export SCREEN_WATCH_USER
+    chmod 755 "$work"
+    echo "note the starts ran as the user nobody (BENCH_AS_ROOT=1: as root)"
+else
+    echo "note the starts ran as $(id -un)"
+fi
+# owned MAGAZINE_OR_HOME_DIR...: theirs, who run the starts
+owned() { if [ -n "${SCREEN_WATCH_USER:-}" ]; then chown -R "$SCREEN_WATCH_USER" "$@"; fi; }
+owned "$dosbox_dir" "$zine_home"
 
 echo "note load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -95,13 +114,13 @@ xserver 1600x1200
 export DISPLAY=$xserver_display
 : > "$work/first" && : > "$work/cpu" && : > "$work/done" && : > "$work/dosbox_first"
 for i in $(seq "$runs"); do
-    magazine "$work/start$i" on
-    (cd "$work/start$i" && ZINE_FIRST_PICTURE_STAMP=1 "$build/bin/screen_watch" 1.5 "$zine" --window \
+    magazine "$work/start$i" on && owned "$work/start$i"
+    (cd "$work/start$i" && HOME=$zine_home ZINE_FIRST_PICTURE_STAMP=1 "$build/bin/screen_watch" 1.5 "$zine" --window \
         2> "$work/stamp" > "$work/watch") || true
     awk '/^first/ { print $2 }' "$work/watch" >> "$work/first"
     awk '/first picture at/ { print $6 / 1e6 }' "$work/stamp" >> "$work/cpu"
-    magazine "$work/menu$i" off
-    (cd "$work/menu$i" && "$build/bin/screen_watch" 2.5 "$zine" --window 2> /dev/null > "$work/watch") || true
+    magazine "$work/menu$i" off && owned "$work/menu$i"
+    (cd "$work/menu$i" && HOME=$zine_home "$build/bin/screen_watch" 2.5 "$zine" --window 2> /dev/null > "$work/watch") || true
     awk '/^done/ && $2 >= 0 { print $2 }' "$work/watch" >> "$work/done"
     if [ "$have_dosbox" = 1 ]; then
         "$build/bin/screen_watch" 2.5 "${dosbox_command[@]}" 2> /dev/null > "$work/watch" || true
@@ -111,6 +130,7 @@ done
 summary first_picture ms < "$work/first"
 summary first_picture_cpu ms < "$work/cpu"
 summary menu_done ms < "$work/done"
+unset SCREEN_WATCH_USER
 if [ "$have_dosbox" = 1 ]; then
     summary dosbox_first_picture ms < "$work/dosbox_first"
     paste "$work/first" "$work/dosbox_first" | awk '$2 > 0 { print $1 / $2 }' | summary first_picture_ratio x

@@ -29,7 +29,10 @@ const SdlModule* sdl_module(std::string& why) {
     static std::string failure;
     if (!module && failure.empty()) {
         const std::string path = module_path();
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Lazily bound: SDL brings some fifty libraries, and binding all
+        // their symbols up front costs a window's start 15-20 ms of CPU; a
+        // library that is missing still fails here.
+        void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
         auto entry =
             handle ? reinterpret_cast<const SdlModule* (*)()>(dlsym(handle, "zine_sdl_module_entry")) : nullptr;
         if (entry) module = entry();
