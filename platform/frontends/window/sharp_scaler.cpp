@@ -7,10 +7,13 @@
 #include "video/scanout.h"
 
 namespace {
+#define ZINE_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 // a + (b - a) * weight / 256 for each byte of a row of pixels, written so the
-// compiler can turn it into vector code (twice as wide where AVX2 is there).
-__attribute__((target_clones("avx2", "default"))) void blend_row(const std::uint32_t* a, const std::uint32_t* b,
-                                                                 int weight, std::uint32_t* out, int n) {
+// compiler can turn it into vector code (twice as wide where AVX2 is there,
+// four times with AVX-512: each helper below is built for those and picked
+// at start-up).
+ZINE_VECTOR_CLONES void blend_row(const std::uint32_t* a, const std::uint32_t* b, int weight, std::uint32_t* out,
+                                  int n) {
     if (weight == 0 || a == b) {
         std::memcpy(out, a, std::size_t(n) * 4);
         return;
@@ -25,14 +28,13 @@ __attribute__((target_clones("avx2", "default"))) void blend_row(const std::uint
 }
 
 // Each pixel of a picture row twice.
-__attribute__((target_clones("avx2", "default"))) void double_row(const std::uint32_t* src, std::uint32_t* out) {
+ZINE_VECTOR_CLONES void double_row(const std::uint32_t* src, std::uint32_t* out) {
     for (int i = 0; i < scan_width; ++i) out[2 * i] = out[2 * i + 1] = src[i];
 }
 
 // The same blend with a weight for each byte (a pixel's four bytes share one).
-__attribute__((target_clones("avx2", "default"))) void blend_columns(const std::uint32_t* a, const std::uint32_t* b,
-                                                                     const std::uint8_t* weights, std::uint32_t* out,
-                                                                     std::size_t n) {
+ZINE_VECTOR_CLONES void blend_columns(const std::uint32_t* a, const std::uint32_t* b, const std::uint8_t* weights,
+                                      std::uint32_t* out, std::size_t n) {
     const auto* pa = reinterpret_cast<const std::uint8_t*>(a);
     const auto* pb = reinterpret_cast<const std::uint8_t*>(b);
     auto* po = reinterpret_cast<std::uint8_t*>(out);
@@ -59,7 +61,7 @@ struct RowKeys {
 };
 const RowKeys row_keys;
 
-__attribute__((target_clones("avx2", "default"))) std::uint64_t row_hash(const std::uint32_t* row) {
+ZINE_VECTOR_CLONES std::uint64_t row_hash(const std::uint32_t* row) {
     std::uint32_t h1 = 0, h2 = 0;
     for (int i = 0; i < scan_width; ++i) {
         h1 += row[i] * row_keys.k1[i];
@@ -124,16 +126,28 @@ void SharpScaler::widen_changed_rows(const std::uint32_t* picture) {
     new_slot_.assign(scan_height, -1);
     new_hashes_.assign(scan_height, 0);
     slot_used_.assign(scan_height, 0);
+    // In a glide every row moved by the same distance: each changed row is
+    // first compared with the row that distance away, and fingerprinted
+    // only when that is not it.
+    int shift = 0;
     for (int r = 0; r < scan_height; ++r) {
         const std::uint32_t* src = picture + std::size_t(r) * scan_width;
         if (!row_changed_[std::size_t(r)]) {
             new_slot_[std::size_t(r)] = slot_[std::size_t(r)];
             new_hashes_[std::size_t(r)] = row_hashes_[std::size_t(r)];
+        } else if (const int guess = r + shift;
+                   valid_ && shift != 0 && guess >= 0 && guess < scan_height &&
+                   std::memcmp(src, previous_.get() + std::size_t(guess) * scan_width, scan_width * 4) == 0) {
+            new_slot_[std::size_t(r)] = slot_[std::size_t(guess)];
+            new_hashes_[std::size_t(r)] = row_hashes_[std::size_t(guess)];
         } else {
             new_hashes_[std::size_t(r)] = row_hash(src);
             if (valid_) {
                 const int moved = find_moved_row(src, new_hashes_[std::size_t(r)]);
-                if (moved >= 0) new_slot_[std::size_t(r)] = slot_[std::size_t(moved)];
+                if (moved >= 0) {
+                    new_slot_[std::size_t(r)] = slot_[std::size_t(moved)];
+                    shift = moved - r;
+                }
             }
         }
         if (new_slot_[std::size_t(r)] >= 0) slot_used_[std::size_t(new_slot_[std::size_t(r)])] = 1;
