@@ -117,6 +117,8 @@ for i in $(seq "$runs"); do
     magazine "$work/start$i" on && owned "$work/start$i"
     (cd "$work/start$i" && HOME=$zine_home ZINE_FIRST_PICTURE_STAMP=1 "$build/bin/screen_watch" 1.5 "$zine" --window \
         2> "$work/stamp" > "$work/watch") || true
+    # -1 where no picture came before the watch ended (one line each run,
+    # so the runs pair with dosbox's below); such a run is left out.
     awk '/^first/ { print $2 }' "$work/watch" >> "$work/first"
     awk '/first picture at/ { print $6 / 1e6 }' "$work/stamp" >> "$work/cpu"
     magazine "$work/menu$i" off && owned "$work/menu$i"
@@ -127,13 +129,14 @@ for i in $(seq "$runs"); do
         awk '/^first/ { print $2 }' "$work/watch" >> "$work/dosbox_first"
     fi
 done
-summary first_picture ms < "$work/first"
+awk '$1 > 0' "$work/first" | summary first_picture ms
+awk '$1 <= 0 { n++ } END { if (n) print "note " n " start(s) of zine showed no picture within the watch: left out" }' "$work/first"
 summary first_picture_cpu ms < "$work/cpu"
 summary menu_done ms < "$work/done"
 unset SCREEN_WATCH_USER
 if [ "$have_dosbox" = 1 ]; then
-    summary dosbox_first_picture ms < "$work/dosbox_first"
-    paste "$work/first" "$work/dosbox_first" | awk '$2 > 0 { print $1 / $2 }' | summary first_picture_ratio x
+    awk '$1 > 0' "$work/dosbox_first" | summary dosbox_first_picture ms
+    paste "$work/first" "$work/dosbox_first" | awk '$1 > 0 && $2 > 0 { print $1 / $2 }' | summary first_picture_ratio x
 else
     echo "note dosbox is not installed (or POLL.COM is missing): the emulator was not measured"
 fi
