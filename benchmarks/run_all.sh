@@ -5,8 +5,9 @@
 #   DOS heap under each tune (Google Benchmark binaries of BUILD_DIR);
 #   the CPU of a headless start (20 runs); exec to the first picture in a
 #   window and the CPU of scrolling an article there at five window sizes,
-#   each beside the DOS emulator's figure from the same runs
-#   (window_figures.sh, under Xvfb; "not measured" without dosbox); CPU of the window (under Xvfb) and the terminal (in tmux)
+#   each beside the DOS emulator's figure from the same runs, the starts
+#   as an ordinary user (window_figures.sh, under Xvfb; "not measured"
+#   without dosbox); CPU of the window (under Xvfb) and the terminal (in tmux)
 #   idling on the main menu for SECONDS, and of the window with music
 #   playing (SDL's dummy audio device consumes the sound in real time), the
 #   latter also as a multiple of the mixing cost measured in the same run;
