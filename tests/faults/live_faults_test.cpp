@@ -58,8 +58,9 @@ protected:
 TEST_F(LiveFault, TerminalClosedUnderTheMagazineIsASafeStop) {
     // The shell around the magazine survives the hang-up with a trap of its
     // own, which the magazine does not inherit (an ignored signal it would),
-    // so that it can note the exit code; the magazine catches it.
-    Pane pane(dir.path(), "trap : HUP; " + quoted(ZINE_BIN) + " --terminal 2> err.txt; echo $? > rc.txt; sleep 600");
+    // so that it can note the exit code, and then ends; the magazine catches
+    // it.
+    Pane pane(dir.path(), "trap : HUP; " + quoted(ZINE_BIN) + " --terminal 2> err.txt; echo $? > rc.txt");
     ASSERT_TRUE(main_menu_shown(pane));
     pane.close();
     ASSERT_TRUE(live::wait_for([&] { return !file("rc.txt").empty(); }, 20));

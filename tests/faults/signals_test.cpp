@@ -161,6 +161,27 @@ TEST(ProgramGuard, AProgramATestLeavesIsEndedWithItsGroup) {
     EXPECT_EQ(kill(-pid, 0), -1) << "its process group still runs";
 }
 
+// The signal tests hold wherever the suite runs: a program a test starts
+// gets the stop signals at their defaults even when the test was started
+// with them ignored (from a script's background job, under nohup), or the
+// program, which keeps an ignored signal ignored, would never stop.
+TEST(ProgramGuard, AProgramStartsWithTheStopSignalsAtTheirDefaults) {
+    ScratchDir dir;
+    copy_magazine_files(dir.path());
+    struct sigaction ignore {
+    }, old_int{}, old_hup{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGHUP, &ignore, &old_hup);
+    faults::Running run = faults::start_headless(ZINE_BIN, dir.path(), "snap wait:600000", {"--realtime"});
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGHUP, &old_hup, nullptr);
+    ASSERT_TRUE(faults::wait_for_snapshots(run, 1, 60));
+    ASSERT_EQ(kill(run.pid, SIGINT), 0);
+    ScenarioRun r = faults::finish(run, 20);
+    EXPECT_EQ(r.exit_code, 255) << "SIGINT did not stop the program: " << r.err;
+}
+
 // The terminal frontend turns the terminal raw before the program's first
 // wait: a SIGTERM sent the moment echo goes off is a safe stop all the same,
 // and the terminal gets its settings back. The magazine runs on a
@@ -198,6 +219,7 @@ TEST(SignalStopEarly, ATerminalJustTurnedRawIsGivenBack) {
     pid_t pid = fork();
     if (pid == 0) {
         setsid();  // a session of its own, the pseudo-terminal its terminal
+        give_default_signals();
         int tty = open(slave_name.c_str(), O_RDWR);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (tty < 0 || chdir(dir.path().c_str()) != 0) _exit(127);

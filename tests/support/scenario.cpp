@@ -70,11 +70,19 @@ void RunningProgram::end() {
     for (int i = 0; i < 500 && kill(-pid, 0) == 0; ++i) usleep(10000);
 }
 
+void give_default_signals() {
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 RunningProgram start_program(const std::vector<std::string>& argv, const std::string& dir, const std::string& out_path,
                              const std::string& err_path) {
     pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
+        give_default_signals();
         if (chdir(dir.c_str()) != 0) _exit(127);
         int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);

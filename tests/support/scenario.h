@@ -54,9 +54,15 @@ private:
     int exit_code_ = -1;
 };
 
+// In a child about to exec a program a test sends signals to: the stop
+// signals to their default action and none blocked, as a shell starts a
+// program, whatever the test itself was started with. A test run from a
+// script's background job has SIGINT ignored, under nohup SIGHUP, and the
+// programs keep a signal ignored at their start.
+void give_default_signals();
 // Starts `argv` (argv[0] the binary's path) in `dir`, in a process group of
-// its own, with standard input from /dev/null and its output to `out_path`
-// and `err_path`.
+// its own, with standard input from /dev/null, its output to `out_path` and
+// `err_path` and the stop signals at their defaults (give_default_signals).
 RunningProgram start_program(const std::vector<std::string>& argv, const std::string& dir, const std::string& out_path,
                              const std::string& err_path);
 // Starts `binary` in `dir` with --headless, --transcript and the extra
