@@ -16,7 +16,7 @@ included, from scratch each time, 4 jobs) runs beside the tests the whole
 time; with --until, no run starts after that time (`date -d` reads it).
 
 OUT_DIR/summary.txt: each test with its runs, skips, failures and its median
-and slowest run; OUT_DIR/NAME-RUN.log: the output of each failed run (the
+and slowest run; OUT_DIR/results.txt: each run as it ends; OUT_DIR/NAME-RUN.log: the output of each failed run (the
 test's messages with the program's standard error)."""
 
 import argparse
@@ -131,7 +131,8 @@ def main():
         load, folder = start_load(os.path.abspath(args.load_source), out)
     results = {t["name"]: [] for t in tests}
     lock = threading.Lock()
-    # SIGTERM ends the runs as Ctrl+C does: no new run starts, the load goes.
+    # SIGTERM ends the runs as Ctrl+C does: no new run starts, the load goes,
+    # the runs so far are summed up.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     pool = concurrent.futures.ThreadPoolExecutor(args.jobs)
     try:
@@ -140,6 +141,10 @@ def main():
             if job.result():
                 name, outcome, seconds = job.result()
                 results[name].append((outcome, seconds))
+                with open(os.path.join(out, "results.txt"), "a") as f:
+                    f.write(f"{time.strftime('%T')} {outcome} {seconds:.1f} {name}\n")
+    except (KeyboardInterrupt, SystemExit):
+        head += "; stopped early"
     finally:
         pool.shutdown(wait=True, cancel_futures=True)
         if load:
