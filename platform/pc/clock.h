@@ -16,6 +16,10 @@ public:
 
     // In real time: where the host clock stands, in machine nanoseconds.
     std::uint64_t host_ns() const;
+    // In real time: the host clock moves back by `ns`, time the machine does
+    // not live through (a browser tab that was frozen for minutes), as the
+    // monotonic clock leaves out a host's suspend.
+    void skip_host_time(std::uint64_t ns) { host_origin_ns_ += ns; }
 
 private:
     bool realtime_;

@@ -138,6 +138,11 @@ void scan_out(const Machine& m, std::uint64_t frame, std::uint32_t* pixels) {
               cursor_on_phase(frame), pixels);
 }
 
+void scan_out_from(const Machine& m, std::uint64_t frame, std::uint32_t start, int preset, int height,
+                   std::uint32_t* pixels) {
+    scan_rows(m, start & cell_mask, preset, height, blink_off_phase(frame), cursor_on_phase(frame), pixels);
+}
+
 void scan_out_page(const Machine& m, int rows, std::uint32_t* pixels) {
     scan_rows(m, 0, 0, rows * lines_per_row, false, false, pixels);
 }

@@ -15,6 +15,13 @@ constexpr int scan_height = screen::height;
 // attribute blink every 16 frames (a 32-frame period), the cursor every 8.
 void scan_out(const Machine& m, std::uint64_t frame, std::uint32_t* pixels);
 
+// `height` scan lines of the picture the adapter would show if its display
+// started at text cell `start`, from scan line `preset` of that row on, with
+// the blink phases and the cursor of `frame`: a frontend that keeps parts
+// of the page beyond the screen (to glide over them) draws them with this.
+void scan_out_from(const Machine& m, std::uint64_t frame, std::uint32_t start, int preset, int height,
+                   std::uint32_t* pixels);
+
 // Rows 1 to `rows` of the text page from its first cell, as 720 x rows*16
 // pixels, whatever the display start: blinking text shown, no cursor.
 void scan_out_page(const Machine& m, int rows, std::uint32_t* pixels);

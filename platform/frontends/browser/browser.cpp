@@ -1,24 +1,34 @@
-// The browser frontend: the adapter's picture on the page's canvas, presented
-// at a retrace only when it changed; the page's key events translated as the
-// window translates its own (the wheel as Up and Down, F1 for the key
-// overlay); a key script from the page's address played as
-// a headless run plays one, after which the person at the keyboard goes on.
+// The browser frontend: the adapter's picture on the page as rows drawn at
+// the size they are shown (page_picture.h), the text of the screen for the
+// page's text layer and what it shows (a menu, a field) for touch and screen
+// readers, all sent at a frame only when they changed; the page's key events
+// translated as the window translates its own (the wheel as Up and Down, F1
+// for the key overlay); a key script from the page's address played as a
+// headless run plays one, after which the person at the keyboard goes on.
 // The real clock is the page's: every sleep hands the time to the page's
 // event loop (page.h), which is what lets keys, pictures and sound through.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "frontends/browser/dom_keys.h"
 #include "frontends/browser/page.h"
+#include "frontends/browser/page_picture.h"
+#include "frontends/browser/screen_reading.h"
 #include "frontends/frontend.h"
 #include "frontends/key_overlay.h"
 #include "frontends/key_script.h"
 #include "frontends/options.h"
 #include "pc/frame_clock.h"
 #include "pc/machine.h"
+#include "video/cp437.h"
 #include "video/scanout.h"
 
 namespace {
@@ -45,6 +55,27 @@ constexpr std::uint64_t quiet_wake_ns = 1'000'000'000;  // as long as the machin
 // about 93 ms of it: while sound plays the page wakes well within that,
 // sooner than the machine's own batches of ticks ask for.
 constexpr std::uint64_t sound_wake_ns = 50'000'000;
+// Machine time may run this far ahead of the page's clock without a yield:
+// the end of a retrace comes 64 us after its start, and a trip through the
+// page's event loop for it would cost more than the wait.
+constexpr std::uint64_t lead_ns = 2'000'000;
+// After a sleep that lasted far longer than asked (a tab the browser froze
+// or throttled), the machine lives through this much of the time it missed
+// and no more, so a key pressed on coming back is answered at once.
+constexpr std::uint64_t catch_up_ns = 200'000'000;
+
+constexpr int text_rows = 204;
+
+// The page's rows, as page_picture.h hands them over.
+class PageRows : public PageSink {
+public:
+    void row(int row, int y, int width, int height, const std::uint8_t* rgba) override {
+        mq_row(row, y, width, height, rgba);
+    }
+    void drop_row(int row) override { mq_drop_row(row); }
+    void drop_all() override { mq_drop_all(); }
+    void view(int y) override { mq_view(y); }
+};
 
 class BrowserFrontend : public Frontend {
 public:
@@ -60,22 +91,20 @@ public:
         int mods = 0;
         while (mq_next_key(key, sizeof key, code, sizeof code, &mods)) {
             const DomKeyResult r = translate_dom_key({key, code, (mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0});
+            if (std::strcmp(key, "F5") == 0 && (mods & 2)) {
+                mq_save_picture(scan(m, overlay_.shown));  // Ctrl+F5, as the window saves it
+                continue;
+            }
             if (r.kind == DomKeyResult::stop)
                 m.request_stop();
             else if (r.kind == DomKeyResult::stroke && overlay_.take(r.stroke_value))
-                have_picture_ = false;  // scan anew, with or without the overlay
+                show(m);  // with or without the overlay
             else if (r.kind == DomKeyResult::stroke)
                 m.keyboard.push(r.stroke_value);
         }
     }
 
-    void frame_begun(Machine& m) override {
-        const std::uint64_t hash = picture_hash(m, m.frame());
-        if (have_picture_ && hash == shown_hash_) return;
-        shown_hash_ = hash;
-        have_picture_ = true;
-        mq_present(scan(m, overlay_.shown));
-    }
+    void frame_begun(Machine& m) override { show(m); }
 
     // The program waits for a key; the machine wants to be woken by
     // `deadline_ns` for the ticks its timer handler runs in batches. Their
@@ -89,18 +118,19 @@ public:
                                                           : m.clock.host_ns() + quiet_wake_ns;
         const std::uint64_t until = std::min(ticks_by, next_frame_wanted_ns(m));
         const std::uint64_t now = m.clock.host_ns();
-        if (until > now) mq_sleep(double(until - now) / 1e6, 1);
+        if (until > now) sleep(m, until, true);
         pump(m);
         return true;
     }
 
     void rest_until(Machine& m, std::uint64_t t_ns) override {
-        const std::uint64_t now = m.clock.host_ns();
-        if (t_ns > now) mq_sleep(double(t_ns - now) / 1e6, 0);
+        if (t_ns > m.clock.host_ns() + lead_ns) sleep(m, t_ns, false);
     }
 
-    // The last picture is kept as a snapshot too, as a headless run keeps it.
+    // The last picture is shown and kept as a snapshot, as a headless run
+    // keeps it.
     void finish(Machine& m, int exit_code) override {
+        show(m);
         mq_snapshot(scan(m));
         mq_program_ended(exit_code);
     }
@@ -124,6 +154,7 @@ private:
                     hold_until_ns_ = m.now_ns() + std::uint64_t(it.ms) * 1000000ull;
                     break;
                 case ScriptItem::snap:
+                    show(m);
                     mq_snapshot(scan(m));
                     break;
                 case ScriptItem::stop:
@@ -134,6 +165,64 @@ private:
                     return;
             }
         }
+    }
+
+    // Sleeps on the page's clock until host time `until`; a sleep that ended
+    // far later than that leaves the missed time behind but for a slice.
+    void sleep(Machine& m, std::uint64_t until, bool wake_on_input) {
+        mq_sleep(double(until - m.clock.host_ns()) / 1e6, wake_on_input ? 1 : 0);
+        const std::uint64_t now = m.clock.host_ns();
+        if (now > until + catch_up_ns) m.clock.skip_host_time(now - until - catch_up_ns);
+    }
+
+    // The page brought in line with the machine: the picture's rows, the
+    // text layer, and what the screen shows.
+    void show(Machine& m) {
+        const std::uint64_t frame = m.frame();
+        shown_hash_ = picture_hash(m, frame);
+        have_picture_ = true;
+        int width = 0, height = 0;
+        mq_view_size(&width, &height);
+        picture_.show(m, frame, std::max(width, 1), std::max(height, 1), overlay_.shown, rows_);
+        send_text(m);
+    }
+
+    // Rows of the text page whose characters changed, and what the screen
+    // shows when its cells or the cursor moved.
+    void send_text(const Machine& m) {
+        const std::uint64_t text = XXH3_64bits(m.text.bytes.data(), m.text.bytes.size());
+        const std::uint32_t start = m.crtc.start_address();
+        const int cursor = m.bios_video.cursor_row * 80 + m.bios_video.cursor_column;
+        if (text == text_hash_ && start == text_start_ && cursor == text_cursor_) return;
+        const bool chars_may_differ = text != text_hash_;
+        text_hash_ = text;
+        text_start_ = start;
+        text_cursor_ = cursor;
+        for (int r = 0; chars_may_differ && r < text_rows; ++r) {
+            std::array<std::uint8_t, 80> chars{};
+            for (int c = 0; c < 80; ++c) chars[std::size_t(c)] = m.text.bytes[std::size_t(r * 80 + c) * 2];
+            if (text_sent_[std::size_t(r)] && chars == sent_chars_[std::size_t(r)]) continue;
+            sent_chars_[std::size_t(r)] = chars;
+            text_sent_[std::size_t(r)] = true;
+            std::size_t length = chars.size();
+            while (length > 0 && (chars[length - 1] == ' ' || chars[length - 1] == 0)) --length;
+            mq_text_row(r, cp437_to_utf8(chars.data(), length).c_str());
+        }
+        std::array<ScreenCell, 80 * 25> cells;
+        for (std::uint32_t i = 0; i < cells.size(); ++i) {
+            const std::size_t cell = ((start + i) & 0x3FFF) * 2;
+            cells[i] = {m.text.bytes[cell], m.text.bytes[cell + 1]};
+        }
+        const ScreenReading r = read_screen(cells.data(), m.bios_video.cursor_column, m.bios_video.cursor_row);
+        const int top_row = int(start / 80);
+        if (reading_sent_ && r == reading_ && top_row == reading_top_) return;
+        reading_ = r;
+        reading_top_ = top_row;
+        reading_sent_ = true;
+        const int numbers[] = {r.menu.found,       r.menu.first_row, r.menu.rows,   r.menu.left,
+                               r.menu.right,       r.menu.highlighted, r.field.found, r.field.row,
+                               r.field.first,      r.field.length,   r.field.caret, top_row};
+        mq_screen(numbers, int(std::size(numbers)));
     }
 
     // The picture of this moment as RGBA bytes, the canvas's order: each
@@ -166,6 +255,16 @@ private:
     std::uint64_t shown_hash_ = 0;
     bool have_picture_ = false;
     KeyOverlayState overlay_;
+    PagePicture picture_;
+    PageRows rows_;
+    std::uint64_t text_hash_ = 0;
+    std::uint32_t text_start_ = 0;
+    int text_cursor_ = -1;
+    std::array<std::array<std::uint8_t, 80>, text_rows> sent_chars_{};
+    std::array<bool, text_rows> text_sent_{};
+    ScreenReading reading_;
+    int reading_top_ = 0;
+    bool reading_sent_ = false;
 };
 }  // namespace
 
