@@ -1,55 +1,78 @@
-// The page around a program (zine or setup, from <body data-program>): the
-// canvas, the keyboard, the sound worklet and the saved files, as the
-// browser frontend asks for them through window.moonquill. The program
-// itself (PROGRAM.js, PROGRAM.wasm) is loaded after this file.
+// The page around a program (zine or setup, from <body data-program>): its
+// download with a progress bar and plain words when a file is missing, the
+// keyboard, the sound worklet, the links, and window.moonquill, which the
+// browser frontend calls (page_library.js). The picture and the text layer
+// are page_view.js's, touch is page_touch.js's, the saved files
+// page_files.js's; the program itself (PROGRAM.js, .wasm, .data) is fetched
+// here and started once everything it needs is in.
 //
-// The address may carry a key script, played as a headless run plays one:
+// The address may carry a key script, played as a headless run plays one,
+// a font to start in, or an article to open:
 //   index.html#keys=Down Enter wait:500 Down Down Down Enter
+//   index.html#font=2        index.html#article=QUOTES
 (function () {
   'use strict';
-  const W = 720, H = 400;
-  const program = document.body.dataset.program;
+  const W = 720, H = 400, BAR = 56;
+  const page = window.mqPage;
+  const body = document.body;
+  const program = body.dataset.program;
+  const VERSION = body.dataset.version || 'dev';
+  const sizes = JSON.parse(body.dataset.sizes || '{}');
   const hash = new URLSearchParams(location.hash.slice(1));
-  const screen = document.getElementById('screen');  // the enlargement, shown
+  const screenBox = document.getElementById('screen');
   const status = document.getElementById('status');
-  const screenContext = screen.getContext('2d', { alpha: false });
-
-  // The adapter's picture at scale 1.
-  const picture = document.createElement('canvas');
-  picture.width = W;
-  picture.height = H;
-  const pictureContext = picture.getContext('2d', { alpha: false });
+  const loading = document.getElementById('loading');
+  const controls = document.getElementById('controls');
+  const field = document.getElementById('field');
+  const versioned = (name) => `${name}?v=${encodeURIComponent(VERSION)}`;
 
   const keys = [];
   let sleeper = null;  // { wakeUp, timer, wakeOnInput } while the program sleeps
   let ended = false;
   let sound = null;    // { context, node } once a key or a click allowed it
-  let pictures = 0;
 
   const mq = window.moonquill = {
     program,
+    version: VERSION,
     keyScript: hash.get('keys') || '',
+    article: hash.get('article') || '',
     snaps: [],              // RGBA pictures taken by `snap` in the key script
     exitCode: null,
-    firstPictureMs: null,   // navigation to the first picture on the canvas
-    saving: false,          // a save into IndexedDB is under way
+    firstPictureMs: null,   // navigation to the first picture on the page
     soundBatches: 0,        // sound handed to the worklet
+    get saving() { return page.files.state.saving || page.files.state.failures > 0; },
 
     sleep(ms, wakeOnInput, wakeUp) {
       if (wakeOnInput && keys.length) return wakeUp();
       sleeper = { wakeUp, wakeOnInput, timer: setTimeout(wake, Math.max(0, ms)) };
     },
-    nextKey() {
-      return keys.shift();
+    nextKey: () => keys.shift(),
+    viewSize: () => page.view.size(),
+    band: page.view.band,
+    dropBand: page.view.dropBand,
+    dropAll: page.view.dropAll,
+    view(y) {
+      page.view.view(y);
+      if (mq.firstPictureMs === null) {
+        mq.firstPictureMs = performance.now();
+        loading.hidden = true;
+        offerOffline();
+      }
     },
-    present(rgba) {
-      pictureContext.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), W, H), 0, 0);
-      draw();
-      if (pictures++ === 0) mq.firstPictureMs = performance.now();
+    textRow(r, text) {
+      page.view.textRow(r, text);
+      followArticle();
     },
+    screen: page.view.screen,
     snapshot(rgba) {
-      mq.present(rgba);
-      mq.snaps.push(pictureContext.getImageData(0, 0, W, H).data);
+      mq.snaps.push(new Uint8ClampedArray(rgba));
+    },
+    savePicture(rgba) {
+      const shot = document.createElement('canvas');
+      shot.width = W;
+      shot.height = H;
+      shot.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), W, H), 0, 0);
+      save(shot, shotName(''));
     },
     audioRunning() {
       return sound !== null && sound.node !== null && sound.context.state === 'running';
@@ -62,15 +85,11 @@
     programEnded(code) {
       ended = true;
       mq.exitCode = code;
-      saveFiles();
-      const other = program === 'zine' ? ['setup.html', 'the sound setup'] : ['index.html', 'the magazine'];
-      status.textContent = `${program} has ended. A key or a click starts it again, or open `;
-      const link = document.createElement('a');
-      link.href = other[0];
-      link.textContent = other[1];
-      status.append(link, '.');
+      page.files.look();
+      say(endedWords(code));
     },
-    // Tests: a snapshot as base64 of its RGBA bytes.
+    // Tests: a snapshot as base64 of its RGBA bytes; the text layer's rows
+    // on the screen.
     snapBase64(i) {
       const bytes = mq.snaps[i];
       let text = '';
@@ -78,6 +97,7 @@
         text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
       return btoa(text);
     },
+    screenText: () => page.view.screenText(),
   };
 
   function wake() {
@@ -88,57 +108,80 @@
     s.wakeUp();
   }
 
-  // Sharp scaling, as the window does it: the picture shown at 4:3, first
-  // enlarged by a whole multiple with nearest-neighbour into the canvas on
-  // the page, which the browser then scales linearly into place (CSS size),
-  // so dots stay crisp and only their seams are soft. The linear step is
-  // the compositor's, off the page's thread.
-  let view = { w: 0, h: 0 };  // the 4:3 rectangle, in device pixels
+  function queueKey(key, code, mods = 0) {
+    keys.push({ key, code, mods });
+    if (sleeper && sleeper.wakeOnInput) wake();
+  }
+
+  // The status line: text and links or buttons, or nothing.
+  function say(...parts) {
+    status.replaceChildren(...parts.flat());
+  }
+  function link(href, text) {
+    const a = document.createElement('a');
+    a.href = href;
+    a.textContent = text;
+    return a;
+  }
+  function button(text, action) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = text;
+    b.addEventListener('click', (e) => {
+      e.stopPropagation();
+      action();
+    });
+    return b;
+  }
+
+  // After a runtime error that came from a saved file, one button puts the
+  // shipped file back (the error itself is the program's, as it always was).
+  function endedWords(code) {
+    const other = program === 'zine' ? ['setup.html', 'the sound setup'] : ['index.html', 'the magazine'];
+    const again = [' A key or a click starts it again, or open ', link(other[0], other[1]), '.'];
+    const suspects = code !== 0 && code !== 255 ? page.files.suspects() : [];
+    if (!suspects.length) return [`${program} has ended.`, ...again];
+    const name = suspects[0];
+    return [`${program} ended with a runtime error, reading the ${name} this browser saved. `,
+      button(`Put back the shipped ${name}`, () => page.files.forget(name).then(restart, (e) => say(`${name} could not be put back: ${e}`))),
+      ...again];
+  }
+
+  // Layout: the picture at 4:3 as large as fits; where touch is used, the
+  // controls below it on a portrait screen and beside it on a landscape one.
   function layout() {
-    const ratio = window.devicePixelRatio || 1;
-    const w = Math.max(1, Math.round(window.innerWidth * ratio));
-    const h = Math.max(1, Math.round(window.innerHeight * ratio));
-    let pw = w, ph = Math.floor(w * 3 / 4);
-    if (ph > h) {
-      ph = h;
-      pw = Math.floor(h * 4 / 3);
+    const vv = window.visualViewport;
+    const w = vv ? vv.width : window.innerWidth, h = vv ? vv.height : window.innerHeight;
+    const touch = body.classList.contains('touch');
+    if (!touch) {
+      page.view.place(0, 0, w, h, 'centre');
+    } else if (h >= w) {
+      const box = page.view.place(0, 0, w, h - BAR, 'start');
+      Object.assign(controls.style, { left: '0px', top: `${box.y + box.h}px`, width: `${w}px`, height: `${BAR}px` });
+      controls.dataset.side = 'below';
+    } else {
+      const box = page.view.place(0, 0, w - BAR, h, 'centre');
+      Object.assign(controls.style, { left: `${box.x + box.w}px`, top: '0px', width: `${BAR}px`, height: `${h}px` });
+      controls.dataset.side = 'beside';
     }
-    view = { w: pw, h: ph };
-    const sw = Math.max(Math.floor(pw / W), 1) * W, sh = Math.max(Math.floor(ph / H), 1) * H;
-    if (screen.width !== sw || screen.height !== sh) {
-      screen.width = sw;
-      screen.height = sh;
-    }
-    screen.style.width = `${pw / ratio}px`;
-    screen.style.height = `${ph / ratio}px`;
-    draw();
+    page.view.fitText();
+    page.touch.placeField();
   }
-  function draw() {
-    screenContext.imageSmoothingEnabled = false;
-    screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
-  }
+  page.layout = layout;
   window.addEventListener('resize', layout);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
   layout();
 
   // Pictures, as the window saves them: Ctrl+F5 the adapter's 720x400
-  // picture, Alt+F5 the view as it is on the screen.
+  // picture (the program hands it over), Alt+F5 the view as it is.
   function save(canvas, name) {
     canvas.toBlob((blob) => {
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = name;
-      link.click();
-      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      const a = document.createElement('a');
+      a.href = URL.createObjectURL(blob);
+      a.download = name;
+      a.click();
+      setTimeout(() => URL.revokeObjectURL(a.href), 10000);
     }, 'image/png');
-  }
-  function viewPicture() {
-    const shot = document.createElement('canvas');
-    shot.width = view.w;
-    shot.height = view.h;
-    const context = shot.getContext('2d', { alpha: false });
-    context.imageSmoothingQuality = 'low';  // bilinear, as the browser shows it
-    context.drawImage(screen, 0, 0, view.w, view.h);
-    return shot;
   }
   let shots = 0;
   const shotName = (suffix) => `${program}${suffix}-${String(++shots).padStart(4, '0')}.png`;
@@ -148,7 +191,7 @@
     else document.documentElement.requestFullscreen().catch(() => {});
   }
 
-  // Sound may start only after a key or a click.
+  // Sound may start only after a key, a click or a touch.
   function startSound() {
     if (sound) {
       if (sound.context.state === 'suspended') sound.context.resume();
@@ -161,7 +204,7 @@
       return;  // no sound in this browser: the program plays to nobody
     }
     sound = { context, node: null };
-    context.audioWorklet.addModule('audio_worklet.js').then(() => {
+    context.audioWorklet.addModule(versioned('audio_worklet.js')).then(() => {
       sound.node = new AudioWorkletNode(context, 'machine-sound', { numberOfInputs: 0, outputChannelCount: [2] });
       sound.node.connect(context.destination);
       if (sleeper && sleeper.wakeOnInput) wake();  // the machine wakes for its ticks more often now
@@ -173,18 +216,42 @@
     location.reload();
   }
 
+  // Keys the browser keeps: its find (in an open article too), copying a
+  // selection of the text layer, and anything with the Meta key.
+  function browsersKey(e) {
+    if (e.metaKey) return true;
+    if (e.ctrlKey && !e.altKey && (e.code === 'KeyF' || e.code === 'KeyG')) return true;
+    if (e.key === 'F3') return true;
+    const selection = window.getSelection();
+    return e.ctrlKey && e.code === 'KeyC' && selection && !selection.isCollapsed;
+  }
+
+  // The text layer is drawn (its selection and the find's marks shown) only
+  // while it is used: a selection in it, or the browser's find opened; drawn
+  // over every frame of a glide it would cost as much as the picture.
+  function showText(shown) {
+    body.classList.toggle('text-shown', shown);
+  }
+  document.addEventListener('selectionchange', () => {
+    const s = window.getSelection();
+    if (s && !s.isCollapsed) showText(true);
+  });
+
   const modifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'OS']);
   window.addEventListener('keydown', (e) => {
-    if (e.metaKey || modifierKeys.has(e.key)) return;  // the system's shortcuts stay the system's
+    if (e.target === field || modifierKeys.has(e.key)) return;
+    if (browsersKey(e)) return showText(true);
+    showText(false);
+    // Once the program has ended Tab leaves the picture for the links.
+    if (ended && e.key === 'Tab' && !e.ctrlKey && !e.altKey) return;
+    if (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ')) return;
     e.preventDefault();  // arrows, Space, Tab, F-keys, Ctrl+R ... are the program's
     startSound();
     if (e.altKey && e.key === 'Enter') return toggleFullscreen();
-    if (e.key === 'F5' && e.ctrlKey) return save(picture, shotName(''));
-    if (e.key === 'F5' && e.altKey) return save(viewPicture(), shotName('-window'));
+    if (e.key === 'F5' && e.altKey) return save(page.view.viewPicture(), shotName('-window'));
     if (ended) return restart();
     const leftAlt = e.altKey && !e.getModifierState('AltGraph');
-    keys.push({ key: e.key, code: e.code, mods: (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (leftAlt ? 4 : 0) });
-    if (sleeper && sleeper.wakeOnInput) wake();
+    queueKey(e.key, e.code, (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (leftAlt ? 4 : 0));
   });
   // The mouse wheel as Up and Down, as in the window: three at most a turn.
   window.addEventListener('wheel', (e) => {
@@ -192,107 +259,216 @@
     if (ended || e.deltaY === 0) return;
     const key = e.deltaY < 0 ? 'ArrowUp' : 'ArrowDown';
     const notches = Math.min(3, Math.max(1, Math.round(Math.abs(e.deltaMode === 0 ? e.deltaY / 100 : e.deltaY))));
-    for (let i = 0; i < notches; i++) keys.push({ key, code: key, mods: 0 });
-    if (sleeper && sleeper.wakeOnInput) wake();
+    for (let i = 0; i < notches; i++) queueKey(key, key);
   }, { passive: false });
-  screen.addEventListener('mousedown', () => {
-    screen.focus();
+  screenBox.addEventListener('mousedown', () => {
+    if (body.classList.contains('touch')) return;
+    screenBox.focus();
+    startSound();
+    if (ended) restart();
+  });
+  page.touch.connect((key, code) => queueKey(key, code), () => {
     startSound();
     if (ended) restart();
   });
 
-  // Files. The magazine's own files are preloaded into /magazine; what the
-  // programs wrote there (new files, or files that differ from the shipped
-  // ones) is kept in IndexedDB under /saved and laid over them at the next
-  // start, so the settings and SOUND.CFG outlive a reload.
-  const WORK = '/magazine', SAVED = '/saved';
-  const shipped = new Map();  // name -> bytes as shipped
-  const seen = new Map();     // name -> modification time at the last look
-  let saveAgain = false;
+  // The address follows what is open: an article's name while one is read
+  // (the text of the page's first rows is the article's, by the digest of
+  // each article the build lists in articles.json), nothing in the menus.
+  let articles = null;
+  let followTimer = null;
+  let shownHash = location.hash;
+  function followArticle() {
+    if (program !== 'zine' || !articles) return;
+    clearTimeout(followTimer);
+    followTimer = setTimeout(matchArticle, 100);
+  }
+  async function matchArticle() {
+    const reading = page.view.reading();
+    if (!reading || reading.field.found) return;
+    let wanted = location.hash;
+    if (reading.menu.found) {
+      if (location.hash.startsWith('#article=')) wanted = '';
+    } else {
+      const name = await openArticle();
+      if (!name) return;
+      wanted = `#article=${encodeURIComponent(name)}`;
+    }
+    if (wanted === location.hash) return;
+    history.replaceState(null, '', location.pathname + location.search + wanted);
+    shownHash = location.hash;
+  }
+  async function openArticle() {
+    if (!crypto.subtle) return '';
+    for (const a of articles) {
+      let text = '';
+      for (let r = 0; r < a.rows; r++) text += `${page.view.text(r)}\n`;
+      const digest = await crypto.subtle.digest('SHA-1', new TextEncoder().encode(text));
+      const hex = Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('');
+      if (hex === a.sha1) return a.name;
+    }
+    return '';
+  }
+  window.addEventListener('hashchange', () => {
+    if (location.hash !== shownHash) location.reload();  // a link typed or followed into this page
+  });
 
-  const path = (dir, n) => `${dir}/${n}`;
-  const fileNames = (dir) => FS.readdir(dir).filter((n) => FS.isFile(FS.stat(path(dir, n)).mode));
-  const sameBytes = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+  // The program: its files fetched here, with progress, and named in plain
+  // words when one is missing; then PROGRAM.js, which finds them in Module.
+  class LoadError extends Error {}
+  function fail(message) {
+    loading.hidden = true;
+    say(message);
+    mq.loadError = message;
+  }
 
-  function prepareFiles() {
-    performance.mark('saved-files-asked');
-    FS.mkdir(SAVED);
-    FS.mount(IDBFS, {}, SAVED);
-    addRunDependency('saved-files');
-    FS.syncfs(true, (err) => {
-      if (err) console.warn('saved files unreadable:', err);
-      performance.mark('saved-files-read');
-      removeRunDependency('saved-files');
+  async function download(name, progress) {
+    let response;
+    try {
+      response = await fetch(versioned(name), { credentials: 'same-origin' });
+    } catch (e) {
+      throw new LoadError(`${name} could not be fetched: the network failed (${e.message}).`);
+    }
+    if (!response.ok)
+      throw new LoadError(`${name} is missing on the server (${response.status} ${response.statusText}): build the page again with make web.`);
+    const expected = sizes[name] || Number(response.headers.get('Content-Length')) || 0;
+    progress.add(name, expected);
+    const reader = response.body.getReader();
+    const chunks = [];
+    let got = 0;
+    for (;;) {
+      let part;
+      try {
+        part = await reader.read();
+      } catch (e) {
+        throw new LoadError(`${name} could not be fetched: the network failed (${e.message}).`);
+      }
+      if (part.done) break;
+      chunks.push(part.value);
+      got += part.value.length;
+      progress.set(name, got);
+    }
+    const bytes = new Uint8Array(got);
+    let at = 0;
+    for (const c of chunks) {
+      bytes.set(c, at);
+      at += c.length;
+    }
+    return bytes.buffer;
+  }
+
+  function progressBar() {
+    const bar = loading.querySelector('progress'), words = loading.querySelector('span');
+    const files = new Map();
+    function show() {
+      let total = 0, got = 0;
+      for (const f of files.values()) {
+        total += f.expected;
+        got += Math.min(f.got, f.expected || f.got);
+      }
+      bar.max = Math.max(total, 1);
+      bar.value = got;
+      words.textContent = `Loading ${program === 'zine' ? 'the magazine' : 'the sound setup'}: ${Math.round(got / 1024)} of ${Math.round(total / 1024)} KiB`;
+    }
+    return {
+      add(name, expected) {
+        files.set(name, { expected, got: 0 });
+        show();
+      },
+      set(name, got) {
+        files.get(name).got = got;
+        show();
+      },
+    };
+  }
+
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const s = document.createElement('script');
+      s.src = src;
+      s.onload = resolve;
+      s.onerror = () => reject(new LoadError(`${src.split('?')[0]} is missing on the server: build the page again with make web.`));
+      document.body.append(s);
     });
   }
 
-  function layFiles() {
-    performance.mark('program-starts');
-    if (!FS.analyzePath(WORK).exists) FS.mkdir(WORK);
-    for (const n of fileNames(WORK)) shipped.set(n, FS.readFile(path(WORK, n)));
-    for (const n of fileNames(SAVED)) FS.writeFile(path(WORK, n), FS.readFile(path(SAVED, n)));
-    for (const n of fileNames(WORK)) seen.set(n, FS.stat(path(WORK, n)).mtime.getTime());
-    FS.chdir(WORK);
+  // A new build waiting in the service worker takes over before anything
+  // of this one is fetched, and the page loads again from it: files of two
+  // builds never meet in one page.
+  async function newBuildFirst() {
+    if (!('serviceWorker' in navigator)) return false;
+    const registration = await navigator.serviceWorker.getRegistration().catch(() => null);
+    if (!registration || !registration.waiting || !navigator.serviceWorker.controller) return false;
+    await new Promise((resolve) => {
+      navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true });
+      registration.waiting.postMessage('take over');
+      setTimeout(resolve, 3000);
+    });
+    location.reload();
+    return true;
   }
 
-  // Looks at the files whose modification time changed since the last look
-  // (a new file, a file gone) and brings /saved in line: a file the programs
-  // wrote is kept unless its bytes are the shipped ones again.
-  function saveFiles() {
-    if (typeof FS === 'undefined' || !FS.analyzePath(WORK).exists) return;
-    const names = fileNames(WORK);
-    let changed = false;
-    for (const n of names) {
-      const t = FS.stat(path(WORK, n)).mtime.getTime();
-      if (seen.get(n) === t) continue;
-      seen.set(n, t);
-      changed = true;
-      const bytes = FS.readFile(path(WORK, n));
-      const original = shipped.get(n);
-      if (original && sameBytes(original, bytes)) {
-        if (FS.analyzePath(path(SAVED, n)).exists) FS.unlink(path(SAVED, n));
-      } else {
-        FS.writeFile(path(SAVED, n), bytes);
-      }
-    }
-    for (const n of [...seen.keys()]) {
-      if (names.includes(n)) continue;
-      seen.delete(n);
-      if (FS.analyzePath(path(SAVED, n)).exists) FS.unlink(path(SAVED, n));
-      changed = true;
-    }
-    if (changed) persist();
+  // Once a picture is up: keep the page and its files for offline reading.
+  function offerOffline() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline copy:', e));
   }
 
-  function persist() {
-    if (mq.saving) {
-      saveAgain = true;
+  async function start() {
+    if (location.protocol === 'file:') {
+      fail('This page must be served, not opened as a file: run make serve-web in the source folder and open the address it prints.');
       return;
     }
-    mq.saving = true;
-    FS.syncfs(false, (err) => {
-      if (err) console.warn('saving files failed:', err);
-      mq.saving = false;
-      if (saveAgain) {
-        saveAgain = false;
-        persist();
-      }
-    });
+    if (await newBuildFirst()) return;
+    loading.hidden = false;
+    const savedFiles = page.files.load();
+    const progress = progressBar();
+    try {
+      const wanted = [download(`${program}.wasm`, progress)];
+      if (program === 'zine') wanted.push(download('zine.data', progress));
+      if (program === 'zine') fetch(versioned('articles.json')).then((r) => r.ok && r.json()).then((a) => { articles = a || null; }, () => {});
+      const [wasm, data] = await Promise.all(wanted);
+      window.Module = {
+        preRun: [() => {
+          addRunDependency('saved-files');
+          savedFiles.then(() => removeRunDependency('saved-files'));
+        }],
+        onRuntimeInitialized: () => page.files.lay(startFont),
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(wasm, imports).then((r) => receive(r.instance),
+            (e) => fail(`${program}.wasm could not be started: ${e.message}`));
+          return {};
+        },
+        getPreloadedPackage: () => data,
+        print: (text) => console.log(text),
+        printErr: (text) => console.warn(text),
+        onAbort: (what) => fail(`${program} stopped: ${what}`),
+      };
+      await loadScript(versioned(`${program}.js`));
+    } catch (e) {
+      if (e instanceof LoadError) fail(`${program === 'zine' ? 'The magazine' : 'The sound setup'} could not start: ${e.message}`);
+      else fail(`${program} could not start: ${e}`);
+    }
   }
-  setInterval(saveFiles, 1000);
-  window.addEventListener('pagehide', saveFiles);
 
-  window.Module = {
-    preRun: [prepareFiles],
-    onRuntimeInitialized: layFiles,
-    print: (text) => console.log(text),
-    printErr: (text) => {
-      console.warn(text);
-      status.textContent = text;
-    },
-    onAbort: (what) => {
-      status.textContent = `${program} stopped: ${what}`;
-    },
-  };
-  screen.focus();
+  // #font=N: the magazine starts in that font, as if it had been chosen
+  // last time (the settings file's font byte), when its settings file is
+  // whole.
+  function startFont() {
+    const font = hash.get('font');
+    if (program !== 'zine' || font === null) return;
+    const n = Number(font);
+    const settings = '/magazine/mq-03.cfg';
+    if (!/^[0-6]$/.test(font) || !FS.analyzePath(settings).exists) {
+      console.warn(`#font=${font}: fonts are numbered 0 to 6`);
+      return;
+    }
+    const bytes = FS.readFile(settings);
+    if (bytes.length < 3) return;
+    bytes[2] = n;
+    FS.writeFile(settings, bytes);
+  }
+
+  screenBox.focus();
+  start();
 })();

@@ -20,11 +20,34 @@ mergeInto(LibraryManager.library, {
     HEAP32[mods >> 2] = e.mods;
     return 1;
   },
-  mq_present: function (rgba) {
-    moonquill.present(HEAPU8.subarray(rgba, rgba + 720 * 400 * 4));
+  mq_view_size: function (width, height) {
+    var size = moonquill.viewSize();
+    HEAP32[width >> 2] = size.w;
+    HEAP32[height >> 2] = size.h;
+  },
+  mq_band: function (band, y, width, height, rgba) {
+    moonquill.band(band, y, width, height, HEAPU8.subarray(rgba, rgba + width * height * 4));
+  },
+  mq_drop_band: function (band) {
+    moonquill.dropBand(band);
+  },
+  mq_drop_all: function () {
+    moonquill.dropAll();
+  },
+  mq_view: function (y) {
+    moonquill.view(y);
+  },
+  mq_text_row: function (row, text) {
+    moonquill.textRow(row, UTF8ToString(text));
+  },
+  mq_screen: function (numbers, count) {
+    moonquill.screen(Array.from(HEAP32.subarray(numbers >> 2, (numbers >> 2) + count)));
   },
   mq_snapshot: function (rgba) {
     moonquill.snapshot(HEAPU8.subarray(rgba, rgba + 720 * 400 * 4));
+  },
+  mq_save_picture: function (rgba) {
+    moonquill.savePicture(rgba ? HEAPU8.subarray(rgba, rgba + 720 * 400 * 4) : null);
   },
   mq_audio_running: function () {
     return moonquill.audioRunning() ? 1 : 0;

@@ -51,7 +51,7 @@ foreach(program zine setup)
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WWW_DIR})
   target_link_options(${program} PRIVATE
     -sASYNCIFY -sASYNCIFY_IMPORTS=['mq_sleep'] -sASYNCIFY_STACK_SIZE=65536
-    -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sFORCE_FILESYSTEM -lidbfs.js
+    -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sFORCE_FILESYSTEM
     --js-library ${WEB_DIR}/page_library.js)
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/page_library.js)
 endforeach()
@@ -63,8 +63,12 @@ target_link_options(zine PRIVATE --preload-file ${ZINE_NATIVE_BUILD}/magazine@/m
 file(GLOB magazine_files ${ZINE_NATIVE_BUILD}/magazine/*)
 set_property(TARGET zine APPEND PROPERTY LINK_DEPENDS ${magazine_files})
 
-# The page: everything in web/ but the build's own files.
-set(page_files index.html setup.html page.js page.css audio_worklet.js)
+# The page: its scripts, style, worklet and icons copied as they are; the two
+# pages, the service worker and articles.json written by stamp.cmake with the
+# build's name, once the programs are linked. The PNG icons are the
+# packaging's SVG icon drawn at 192 and 512 pixels.
+set(page_files page_view.js page_files.js page_touch.js page.js page.css audio_worklet.js manifest.webmanifest
+    icon-192.png icon-512.png)
 set(page_outputs)
 foreach(f ${page_files})
   add_custom_command(OUTPUT ${WWW_DIR}/${f}
@@ -72,4 +76,19 @@ foreach(f ${page_files})
     DEPENDS ${WEB_DIR}/${f})
   list(APPEND page_outputs ${WWW_DIR}/${f})
 endforeach()
-add_custom_target(page ALL DEPENDS ${page_outputs})
+add_custom_command(OUTPUT ${WWW_DIR}/icon.svg
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/moonquill.svg ${WWW_DIR}/icon.svg
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/moonquill.svg)
+# The articles as the magazine draws them, for the page's links to them.
+set(export_dir ${CMAKE_BINARY_DIR}/article-export)
+add_custom_command(OUTPUT ${export_dir}/stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${export_dir}
+  COMMAND ${ZINE_NATIVE_BUILD}/bin/zine --dir ${ZINE_NATIVE_BUILD}/magazine --export ${export_dir} > /dev/null
+  COMMAND ${CMAKE_COMMAND} -E touch ${export_dir}/stamp
+  DEPENDS ${ZINE_NATIVE_BUILD}/bin/zine ${magazine_files} ${PROJECT_SOURCE_DIR}/issue/articles/library.list)
+add_custom_command(OUTPUT ${WWW_DIR}/index.html ${WWW_DIR}/setup.html ${WWW_DIR}/sw.js ${WWW_DIR}/articles.json
+  COMMAND ${CMAKE_COMMAND} -DWEB=${WEB_DIR} -DWWW=${WWW_DIR} -DEXPORT=${export_dir}
+          -DLIBRARY_LIST=${PROJECT_SOURCE_DIR}/issue/articles/library.list -P ${WEB_DIR}/stamp.cmake
+  DEPENDS ${WEB_DIR}/stamp.cmake ${WEB_DIR}/index.html ${WEB_DIR}/setup.html ${WEB_DIR}/sw.js ${page_outputs}
+          ${export_dir}/stamp $<TARGET_FILE:zine> $<TARGET_FILE:setup> zine setup)
+add_custom_target(page ALL DEPENDS ${page_outputs} ${WWW_DIR}/icon.svg ${WWW_DIR}/index.html)

@@ -1,4 +1,4 @@
-// The browser's picture: rows of the text page drawn at the size they are
+// The browser's picture: bands of the text page drawn at the size they are
 // shown and sent only when they come into view or change. Whatever the page
 // composes from them must be the sharp bilinear picture of the screen (the
 // window's scaler at the top of the page), wherever the display starts.
@@ -17,19 +17,19 @@
 #include "video/scanout.h"
 
 namespace {
-// The page as the browser keeps it: the rows it was sent, where it shows.
+// The page as the browser keeps it: the bands it was sent, where it shows.
 class FakePage : public PageSink {
 public:
-    struct Row {
+    struct Band {
         int y = 0, width = 0, height = 0;
         std::vector<std::uint8_t> rgba;
     };
-    void row(int row, int y, int width, int height, const std::uint8_t* rgba) override {
-        rows[row] = {y, width, height, std::vector<std::uint8_t>(rgba, rgba + std::size_t(width) * height * 4)};
-        sent.push_back(row);
+    void band(int band, int y, int width, int height, const std::uint8_t* rgba) override {
+        bands[band] = {y, width, height, std::vector<std::uint8_t>(rgba, rgba + std::size_t(width) * height * 4)};
+        sent.push_back(band);
     }
-    void drop_row(int row) override { rows.erase(row); }
-    void drop_all() override { rows.clear(); }
+    void drop_band(int band) override { bands.erase(band); }
+    void drop_all() override { bands.clear(); }
     void view(int y) override { top = y; }
 
     // The screen as the page shows it: `height` device rows from `top`;
@@ -37,11 +37,11 @@ public:
     bool screen(int width, int height, std::vector<std::uint8_t>& out) const {
         out.assign(std::size_t(width) * height * 4, 0);
         std::vector<bool> covered(std::size_t(height), false);
-        for (const auto& [r, row] : rows) {
-            for (int y = 0; y < row.height; ++y) {
-                const int at = row.y + y - top;
+        for (const auto& [b, band] : bands) {
+            for (int y = 0; y < band.height; ++y) {
+                const int at = band.y + y - top;
                 if (at < 0 || at >= height) continue;
-                std::copy_n(row.rgba.begin() + std::ptrdiff_t(y) * width * 4, width * 4,
+                std::copy_n(band.rgba.begin() + std::ptrdiff_t(y) * width * 4, width * 4,
                             out.begin() + std::ptrdiff_t(at) * width * 4);
                 covered[std::size_t(at)] = true;
             }
@@ -51,7 +51,7 @@ public:
         return true;
     }
 
-    std::map<int, Row> rows;
+    std::map<int, Band> bands;
     std::vector<int> sent;
     int top = 0;
 };
@@ -100,6 +100,8 @@ TEST(PagePicture, AtTheTopOfThePageItIsTheWindowsSharpPicture) {
         p.show(m, 0, w, h, false, page);
         std::vector<std::uint8_t> shown;
         ASSERT_TRUE(page.screen(w, h, shown));
+        // Each band is a small image: a large one is new memory to the browser each time.
+        for (const auto& [b, band] : page.bands) EXPECT_LE(band.rgba.size(), 900u * 1024) << b;
 
         std::vector<std::uint32_t> picture(std::size_t(scan_width) * scan_height), window(std::size_t(w) * h);
         scan_out(m, 0, picture.data());
@@ -121,30 +123,35 @@ TEST(PagePicture, AtTheTopOfThePageItIsTheWindowsSharpPicture) {
     }
 }
 
-TEST(PagePicture, AGlideSendsOnlyTheRowsThatComeIntoView) {
+TEST(PagePicture, AGlideSendsOnlyTheBandsThatComeIntoView) {
     Machine m;
     std::mt19937 rng(11);
     fill_page(m, rng);
     FakePage page;
     PagePicture p;
     p.show(m, 0, 1280, 960, false, page);
-    EXPECT_EQ(page.sent.size(), 25u);  // the screen's rows, nothing else
+    ASSERT_EQ(p.lines_per_band(), 64);  // four rows, 1280 x 154 pixels
+    EXPECT_EQ(page.sent, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));  // the screen's 25 rows, nothing else
     page.sent.clear();
-    for (int line = 1; line <= 16 * 5; ++line) {
+    for (int line = 1; line <= 16 * 12; ++line) {
         set_top_line(m, line);
         p.show(m, 0, 1280, 960, false, page);
     }
-    // Rows 25 to 29 came into view one by one.
-    EXPECT_EQ(page.sent, (std::vector<int>{25, 26, 27, 28, 29}));
+    // Bands 7 to 9 came into view one by one.
+    EXPECT_EQ(page.sent, (std::vector<int>{7, 8, 9}));
     page.sent.clear();
-    // Back to the top: the rows kept are not sent again.
+    // Back to the top: the bands kept are not sent again.
     set_top_line(m, 0);
     p.show(m, 0, 1280, 960, false, page);
     EXPECT_TRUE(page.sent.empty());
-    // A cell changes: its row and the two it blends with at the seams.
+    // A cell changes: its band; one at a band's edge, the band it blends with too.
     m.text.bytes[std::size_t(10 * 80 + 5) * 2] ^= 1;
     p.show(m, 0, 1280, 960, false, page);
-    EXPECT_EQ(page.sent, (std::vector<int>{9, 10, 11}));
+    EXPECT_EQ(page.sent, (std::vector<int>{2}));
+    page.sent.clear();
+    m.text.bytes[std::size_t(11 * 80 + 5) * 2] ^= 1;
+    p.show(m, 0, 1280, 960, false, page);
+    EXPECT_EQ(page.sent, (std::vector<int>{2, 3}));
 }
 
 TEST(PagePicture, WhatThePageShowsIsTheScreenThroughHundredsOfRandomSteps) {
@@ -205,6 +212,8 @@ TEST(PagePicture, WhatThePageShowsIsTheScreenThroughHundredsOfRandomSteps) {
                    expected.data());
         }
         ASSERT_EQ(shown, expected) << "step " << step << " (top line " << top_line(m) << ", " << w << "x" << h << ")";
-        ASSERT_LE(page.rows.size(), std::size_t(27 + 2 * PagePicture::kept_rows)) << "step " << step;
+        const int band_lines = p.lines_per_band();
+        ASSERT_LE(page.bands.size(), std::size_t(400 / band_lines + 2 + 2 * (PagePicture::kept_lines / band_lines)))
+            << "step " << step;
     }
 }

@@ -64,15 +64,20 @@ constexpr std::uint64_t lead_ns = 2'000'000;
 // and no more, so a key pressed on coming back is answered at once.
 constexpr std::uint64_t catch_up_ns = 200'000'000;
 
+// A machine behind the page's clock still shows a frame this often, and
+// hands the page's event loop its turn this often.
+constexpr std::uint64_t longest_unshown_ns = 100'000'000;
+constexpr std::uint64_t longest_busy_ns = 50'000'000;
+
 constexpr int text_rows = 204;
 
-// The page's rows, as page_picture.h hands them over.
-class PageRows : public PageSink {
+// The page's bands, as page_picture.h hands them over.
+class PageBands : public PageSink {
 public:
-    void row(int row, int y, int width, int height, const std::uint8_t* rgba) override {
-        mq_row(row, y, width, height, rgba);
+    void band(int band, int y, int width, int height, const std::uint8_t* rgba) override {
+        mq_band(band, y, width, height, rgba);
     }
-    void drop_row(int row) override { mq_drop_row(row); }
+    void drop_band(int band) override { mq_drop_band(band); }
     void drop_all() override { mq_drop_all(); }
     void view(int y) override { mq_view(y); }
 };
@@ -104,7 +109,19 @@ public:
         }
     }
 
-    void frame_begun(Machine& m) override { show(m); }
+    // A frame whose successor is already due by the page's clock would be
+    // replaced before anyone saw it (the machine catching up after a slow
+    // frame): it is not shown, unless nothing was for a while. And the page
+    // gets its turn now and then, so a machine that runs behind never holds
+    // its event loop for long.
+    void frame_begun(Machine& m) override {
+        const std::uint64_t now = m.clock.host_ns();
+        if (now < frame_clock::frame_start_ns(m.frame() + 1) || now >= shown_at_ns_ + longest_unshown_ns) {
+            show(m);
+            shown_at_ns_ = now;
+        }
+        if (m.clock.host_ns() >= yielded_at_ns_ + longest_busy_ns) sleep(m, m.clock.host_ns(), false);
+    }
 
     // The program waits for a key; the machine wants to be woken by
     // `deadline_ns` for the ticks its timer handler runs in batches. Their
@@ -170,12 +187,14 @@ private:
     // Sleeps on the page's clock until host time `until`; a sleep that ended
     // far later than that leaves the missed time behind but for a slice.
     void sleep(Machine& m, std::uint64_t until, bool wake_on_input) {
-        mq_sleep(double(until - m.clock.host_ns()) / 1e6, wake_on_input ? 1 : 0);
+        const std::uint64_t before = m.clock.host_ns();
+        mq_sleep(until > before ? double(until - before) / 1e6 : 0.0, wake_on_input ? 1 : 0);
         const std::uint64_t now = m.clock.host_ns();
+        yielded_at_ns_ = now;
         if (now > until + catch_up_ns) m.clock.skip_host_time(now - until - catch_up_ns);
     }
 
-    // The page brought in line with the machine: the picture's rows, the
+    // The page brought in line with the machine: the picture's bands, the
     // text layer, and what the screen shows.
     void show(Machine& m) {
         const std::uint64_t frame = m.frame();
@@ -183,7 +202,7 @@ private:
         have_picture_ = true;
         int width = 0, height = 0;
         mq_view_size(&width, &height);
-        picture_.show(m, frame, std::max(width, 1), std::max(height, 1), overlay_.shown, rows_);
+        picture_.show(m, frame, std::max(width, 1), std::max(height, 1), overlay_.shown, bands_);
         send_text(m);
     }
 
@@ -255,8 +274,9 @@ private:
     std::uint64_t shown_hash_ = 0;
     bool have_picture_ = false;
     KeyOverlayState overlay_;
+    std::uint64_t shown_at_ns_ = 0, yielded_at_ns_ = 0;  // host time
     PagePicture picture_;
-    PageRows rows_;
+    PageBands bands_;
     std::uint64_t text_hash_ = 0;
     std::uint32_t text_start_ = 0;
     int text_cursor_ = -1;

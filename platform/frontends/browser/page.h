@@ -1,6 +1,6 @@
 #pragma once
 // The page's side of the browser frontend (web/page_library.js, linked into
-// the program with --js-library): the picture's rows, the text layer, the
+// the program with --js-library): the picture's bands, the text layer, the
 // key queue, the sound worklet and the saved files. Only the browser
 // frontend includes this.
 #include <cstdint>
@@ -19,12 +19,12 @@ void mq_sleep(double ms, int wake_on_input);
 int mq_next_key(char* key, int key_size, char* code, int code_size, int* mods);
 
 // The picture (frontends/browser/page_picture.h): the size in device pixels
-// the 720x400 screen is shown at; a row of the text page drawn at that size
-// (RGBA, its first device row `y` of the page); a row or every row dropped;
-// the device row of the page shown at the top.
+// the 720x400 screen is shown at; a band of the text page drawn at that size
+// (RGBA, its first device row `y` of the page); a band or every band
+// dropped; the device row of the page shown at the top.
 void mq_view_size(int* width, int* height);
-void mq_row(int row, int y, int width, int height, const std::uint8_t* rgba);
-void mq_drop_row(int row);
+void mq_band(int band, int y, int width, int height, const std::uint8_t* rgba);
+void mq_drop_band(int band);
 void mq_drop_all();
 void mq_view(int y);
 // The text layer: row `row` of the text page as UTF-8, trailing blanks cut.

@@ -33,19 +33,21 @@ bool cursor_shown(const Machine& m) {
            m.crtc.cursor_start() < lines_per_row;
 }
 
-// Everything a row's picture depends on: its cells and those of the rows
-// on either side (the scaling blends across the seams), and the cursor and
-// the blink phase where they show in them.
-std::uint64_t row_hash(const Machine& m, std::uint64_t frame, std::uint32_t origin, int row) {
+// Everything a band's picture depends on: the cells of the rows its lines
+// and the line on either side (the scaling blends across the seams) belong
+// to, and the cursor and the blink phase where they show in them.
+std::uint64_t band_hash(const Machine& m, std::uint64_t frame, std::uint32_t origin, int band, int lines_per_band) {
+    const int first_row = std::max(band * lines_per_band - 1, 0) / lines_per_row;
+    const int last_row = ((band + 1) * lines_per_band) / lines_per_row;
     XXH3_state_t state;
     XXH3_64bits_reset(&state);
     bool blinking = false;
-    for (int r = std::max(row - 1, 0); r <= row + 1; ++r) {
+    for (int r = first_row; r <= last_row; ++r) {
         hash_cells(state, m, origin, r);
         blinking = blinking || (m.attributes.blink_enabled && any_blinking(m, origin, r));
     }
     const int cursor_row = int(((m.crtc.cursor_location() - origin) & cell_mask) / cells_per_row);
-    const bool cursor = cursor_shown(m) && cursor_row >= row - 1 && cursor_row <= row + 1;
+    const bool cursor = cursor_shown(m) && cursor_row >= first_row && cursor_row <= last_row;
     const std::uint32_t extra[] = {blinking ? std::uint32_t((frame / 16) % 2) : 2u,
                                    cursor ? std::uint32_t(m.crtc.cursor_location() & cell_mask) : 0xFFFFFFFFu,
                                    cursor ? std::uint32_t(m.crtc.cursor_start() << 8 | m.crtc.cursor_end()) : 0u,
@@ -59,7 +61,13 @@ void PagePicture::show(const Machine& m, std::uint64_t frame, int width, int hei
     const std::uint32_t start = m.crtc.start_address() & cell_mask;
     const std::uint32_t origin = start % cells_per_row;
     const int top = int(start / cells_per_row) * lines_per_row + m.crtc.preset_row_scan();
-    if (width != scaler_.width() || height != scaler_.height()) scaler_.set_size(width, height);
+    if (width != scaler_.width() || height != scaler_.height()) {
+        scaler_.set_size(width, height);
+        // Bands of at most 900 KiB: larger images are each new memory to the
+        // browser, which costs far more than drawing them.
+        const long long bytes_per_line = 4LL * width * height / scan_height + 1;
+        lines_per_band_ = int(std::clamp(900LL * 1024 / bytes_per_line, 1LL, (long long)most_lines_per_band));
+    }
 
     // What every row shares. With the overlay shown, rows carry it where
     // they are on the screen, so a move draws them anew.
@@ -74,7 +82,7 @@ void PagePicture::show(const Machine& m, std::uint64_t frame, int width, int hei
     const std::uint64_t look = XXH3_64bits_digest(&state) | 1;  // never 0, which invalidate() leaves
     if (look != look_) {
         sink.drop_all();
-        for (HeldRow& r : rows_) r = {};
+        for (HeldBand& b : bands_) b = {};
         look_ = look;
         shown_y_ = -1;
     }
@@ -82,24 +90,25 @@ void PagePicture::show(const Machine& m, std::uint64_t frame, int width, int hei
     top_line_ = top;
     overlay_ = overlay;
 
-    const int first_row = top / lines_per_row, last_row = (top + scan_height - 1) / lines_per_row;
-    if (rows_.size() < std::size_t(last_row + kept_rows + 2)) rows_.resize(std::size_t(last_row + kept_rows + 2));
+    const int first = top / lines_per_band_, last = (top + scan_height - 1) / lines_per_band_;
+    const int kept = kept_lines / lines_per_band_;
+    if (bands_.size() < std::size_t(last + kept + 2)) bands_.resize(std::size_t(last + kept + 2));
     if (overlay) {
         screen_.resize(std::size_t(scan_width) * scan_height);
         scan_out(m, frame, screen_.data());
         draw_key_overlay(screen_.data());
     }
-    for (int r = first_row; r <= last_row; ++r) {
-        const std::uint64_t h = row_hash(m, frame, origin, r);
-        HeldRow& held = rows_[std::size_t(r)];
+    for (int b = first; b <= last; ++b) {
+        const std::uint64_t h = band_hash(m, frame, origin, b, lines_per_band_);
+        HeldBand& held = bands_[std::size_t(b)];
         if (held.held && held.hash == h) continue;
-        send_row(m, frame, r, sink);
+        send_band(m, frame, b, sink);
         held = {true, h};
     }
-    for (int r = 0; r < int(rows_.size()); ++r) {
-        if (!rows_[std::size_t(r)].held || (r >= first_row - kept_rows && r <= last_row + kept_rows)) continue;
-        sink.drop_row(r);
-        rows_[std::size_t(r)] = {};
+    for (int b = 0; b < int(bands_.size()); ++b) {
+        if (!bands_[std::size_t(b)].held || (b >= first - kept && b <= last + kept)) continue;
+        sink.drop_band(b);
+        bands_[std::size_t(b)] = {};
     }
     const int y = scaler_.device_row(top);
     if (y != shown_y_) {
@@ -108,11 +117,11 @@ void PagePicture::show(const Machine& m, std::uint64_t frame, int width, int hei
     }
 }
 
-void PagePicture::send_row(const Machine& m, std::uint64_t frame, int row, PageSink& sink) {
-    const int y0 = scaler_.device_row(row * lines_per_row), y1 = scaler_.device_row((row + 1) * lines_per_row);
+void PagePicture::send_band(const Machine& m, std::uint64_t frame, int band, PageSink& sink) {
+    const int y0 = scaler_.device_row(band * lines_per_band_), y1 = scaler_.device_row((band + 1) * lines_per_band_);
     if (y1 <= y0) return;
-    // The row's lines and one more on either side, which its edges blend with.
-    const int first = std::max(row * lines_per_row - 1, 0), end = (row + 1) * lines_per_row + 1;
+    // The band's lines and one more on either side, which its edges blend with.
+    const int first = std::max(band * lines_per_band_ - 1, 0), end = (band + 1) * lines_per_band_ + 1;
     const int count = end - first;
     lines_.resize(std::size_t(count) * scan_width);
     scan_out_from(m, frame, origin_, first, count, lines_.data());
@@ -122,5 +131,5 @@ void PagePicture::send_row(const Machine& m, std::uint64_t frame, int row, PageS
                         lines_.data() + std::size_t(line - first) * scan_width);
     device_.resize(std::size_t(scaler_.width()) * std::size_t(y1 - y0) * 4);
     scaler_.draw(lines_.data(), first, count, y0, y1, device_.data());
-    sink.row(row, y0, scaler_.width(), y1 - y0, device_.data());
+    sink.band(band, y0, scaler_.width(), y1 - y0, device_.data());
 }

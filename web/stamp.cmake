@@ -1,0 +1,77 @@
+# The build's name and what depends on it, written into the page (cmake -P):
+# the name is a digest of every file of the build, so a page, its service
+# worker and the address of every file it fetches change together, and a
+# browser never holds files of two builds under one name.
+#
+#   -DWEB=web/ -DWWW=build-web/www -DEXPORT=folder of zine --export
+#   -DLIBRARY_LIST=issue/articles/library.list
+set(programs zine.js zine.wasm zine.data setup.js setup.wasm)
+set(page page_view.js page_files.js page_touch.js page.js page.css audio_worklet.js)
+
+# articles.json: each article's name (its marker) and the digest of its text
+# as the magazine draws it (zine --export), so the page can tell which one
+# is open and put it in its address.
+file(STRINGS ${LIBRARY_LIST} lines REGEX "^[^#]" ENCODING UTF-8)
+set(articles "")
+set(index 0)
+foreach(line ${lines})
+  math(EXPR index "${index} + 1")
+  string(REGEX MATCH "^■([^ ]+)■ +([0-9]+)" found "${line}")
+  if(NOT found)
+    message(FATAL_ERROR "library.list: cannot read \"${line}\"")
+  endif()
+  set(name ${CMAKE_MATCH_1})
+  set(rows ${CMAKE_MATCH_2})
+  set(number ${index})
+  if(index LESS 10)
+    set(number "0${index}")
+  endif()
+  file(GLOB text ${EXPORT}/${number}-*.txt)
+  if(NOT text)
+    message(FATAL_ERROR "no exported text of article ${number} (${name}) in ${EXPORT}")
+  endif()
+  file(SHA1 ${text} digest)
+  string(APPEND articles "${separator}{\"name\": \"${name}\", \"rows\": ${rows}, \"sha1\": \"${digest}\"}")
+  set(separator ",\n ")
+endforeach()
+file(WRITE ${WWW}/articles.json.new "[${articles}]\n")
+file(COPY_FILE ${WWW}/articles.json.new ${WWW}/articles.json ONLY_IF_DIFFERENT)
+file(REMOVE ${WWW}/articles.json.new)
+
+set(all "")
+foreach(f ${programs} ${page} articles.json)
+  file(SHA256 ${WWW}/${f} digest)
+  string(APPEND all "${f} ${digest}\n")
+endforeach()
+foreach(f index.html setup.html sw.js)
+  file(SHA256 ${WEB}/${f} digest)
+  string(APPEND all "${f} ${digest}\n")
+endforeach()
+string(SHA256 version "${all}")
+string(SUBSTRING ${version} 0 12 version)
+
+function(size_of name out)
+  file(SIZE ${WWW}/${name} n)
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
+size_of(zine.wasm zine_wasm)
+size_of(zine.data zine_data)
+size_of(setup.wasm setup_wasm)
+
+function(stamp source sizes)
+  file(READ ${WEB}/${source} text)
+  string(REPLACE "@VERSION@" "${version}" text "${text}")
+  string(REPLACE "@SIZES@" "${sizes}" text "${text}")
+  string(REPLACE "@VERSIONED@" "[${versioned}]" text "${text}")
+  file(WRITE ${WWW}/${source}.new "${text}")
+  file(COPY_FILE ${WWW}/${source}.new ${WWW}/${source} ONLY_IF_DIFFERENT)
+  file(REMOVE ${WWW}/${source}.new)
+endfunction()
+set(versioned "")
+foreach(f ${programs} ${page} articles.json)
+  string(APPEND versioned "${comma}'${f}'")
+  set(comma ", ")
+endforeach()
+stamp(index.html "{\"zine.wasm\": ${zine_wasm}, \"zine.data\": ${zine_data}}")
+stamp(setup.html "{\"setup.wasm\": ${setup_wasm}}")
+stamp(sw.js "")
