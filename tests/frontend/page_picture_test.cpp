@@ -130,7 +130,7 @@ TEST(PagePicture, AGlideSendsOnlyTheBandsThatComeIntoView) {
     FakePage page;
     PagePicture p;
     p.show(m, 0, 1280, 960, false, page);
-    ASSERT_EQ(p.lines_per_band(), 64);  // four rows, 1280 x 154 pixels
+    ASSERT_EQ(p.lines_per_band(), 64);                              // four rows, 1280 x 154 pixels
     EXPECT_EQ(page.sent, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));  // the screen's 25 rows, nothing else
     page.sent.clear();
     for (int line = 1; line <= 16 * 12; ++line) {

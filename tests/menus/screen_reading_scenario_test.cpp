@@ -1,12 +1,11 @@
 // What the browser reads off the screen for touch and screen readers, on
 // the real screens of both programs: the menu box with its bar, and the
 // competition's input field with the caret.
-#include "frontends/browser/screen_reading.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "frontends/browser/screen_reading.h"
 #include "tests/menus/screen_test_support.h"
 
 namespace {
@@ -58,9 +57,10 @@ TEST_F(ScreenReadingOnScreens, TheMenuBoxAndItsBarOnEveryKindOfMenu) {
 }
 
 TEST_F(ScreenReadingOnScreens, TheCompetitionsFieldFollowsTheCaretAndNoMenuIsSeenWhereThereIsNone) {
-    ScenarioRun r = run("wait:1500 End Up Enter wait:500 snap \"nlh\" snap Enter \"old trapper\" snap Left Left snap "
-                        "Enter Enter Enter Enter wait:500 snap Enter wait:1500 Down Enter wait:1500 Down Down Down "
-                        "Enter wait:500 snap Esc wait:1500 Esc wait:1500 Esc");
+    ScenarioRun r =
+        run("wait:1500 End Up Enter wait:500 snap \"nlh\" snap Enter \"old trapper\" snap Left Left snap "
+            "Enter Enter Enter Enter wait:500 snap Enter wait:1500 Down Enter wait:1500 Down Down Down "
+            "Enter wait:500 snap Esc wait:1500 Esc wait:1500 Esc");
     ASSERT_EQ(r.snapshots.size(), 7u);
     const FieldReading first = read(r.snapshots[0]).field;
     EXPECT_TRUE(first.found);

@@ -238,9 +238,9 @@ private:
         reading_ = r;
         reading_top_ = top_row;
         reading_sent_ = true;
-        const int numbers[] = {r.menu.found,       r.menu.first_row, r.menu.rows,   r.menu.left,
-                               r.menu.right,       r.menu.highlighted, r.field.found, r.field.row,
-                               r.field.first,      r.field.length,   r.field.caret, top_row};
+        const int numbers[] = {r.menu.found,  r.menu.first_row,   r.menu.rows,   r.menu.left,
+                               r.menu.right,  r.menu.highlighted, r.field.found, r.field.row,
+                               r.field.first, r.field.length,     r.field.caret, top_row};
         mq_screen(numbers, int(std::size(numbers)));
     }
 

@@ -59,7 +59,7 @@ private:
     bool overlay_ = false;
     int shown_y_ = -1;
     std::vector<HeldBand> bands_;
-    std::vector<std::uint32_t> lines_;      // the scan lines of one band and its margins
-    std::vector<std::uint32_t> screen_;     // the screen with the overlay, while it is shown
-    std::vector<std::uint8_t> device_;      // one band at the shown size
+    std::vector<std::uint32_t> lines_;   // the scan lines of one band and its margins
+    std::vector<std::uint32_t> screen_;  // the screen with the overlay, while it is shown
+    std::vector<std::uint8_t> device_;   // one band at the shown size
 };
