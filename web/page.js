@@ -440,8 +440,12 @@
           return {};
         },
         getPreloadedPackage: () => data,
+        thisProgram: program,
         print: (text) => console.log(text),
-        printErr: (text) => console.warn(text),
+        printErr: (text) => {
+          console.warn(text);
+          say(text);
+        },
         onAbort: (what) => fail(`${program} stopped: ${what}`),
       };
       await loadScript(versioned(`${program}.js`));

@@ -7,6 +7,11 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(script, out, size);
     return lengthBytesUTF8(script);
   },
+  mq_link_article: function (out, size) {
+    var name = moonquill.article;
+    stringToUTF8(name, out, size);
+    return lengthBytesUTF8(name);
+  },
   mq_sleep: function (ms, wakeOnInput) {
     Asyncify.handleSleep(function (wakeUp) {
       moonquill.sleep(ms, wakeOnInput !== 0, wakeUp);

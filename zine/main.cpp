@@ -1,6 +1,7 @@
 #include "host/program.h"
 #include "issue/identity.h"
 #include "soundkit/sound_card_config.h"
+#include "zine/shell/article_route.h"
 #include "zine/shell/issue_export.h"
 #include "zine/shell/main_sequence.h"
 #include "zine/shell/zine_state.h"
@@ -11,7 +12,11 @@ int main(int argc, char** argv) {
                            "zine",
                            title,
                            "Read MoonQuill issue #3, a disk magazine in 80-column colour text mode.",
-                           {title, folder, edition, probe_file, sound_config_file_name, setup_built, setup_installed}};
+                           {title, folder, edition, probe_file, sound_config_file_name, setup_built, setup_installed},
+                           [](const std::string& name) {
+                               const auto route = article_route(name);
+                               return route ? route_keys(*route) : std::string();
+                           }};
     // The state outlives the run's body: the safe stop after a runtime error
     // or a stop request still reads the timer service's state.
     ZineState state;

@@ -39,7 +39,10 @@ std::unique_ptr<Frontend> make_window_frontend(const PlatformOptions& options, c
 // `why`, when they are not a terminal or it is smaller than 80x25.
 std::unique_ptr<Frontend> make_terminal_frontend(const PlatformOptions& options, std::string& why);
 // The page's canvas, in the browser build (frontends/browser/).
+// Its keys are those of `options.keys`, then the page's address's (#keys=).
 std::unique_ptr<Frontend> make_browser_frontend(const PlatformOptions& options);
+// The article the page's address names (#article=NAME), in the browser build.
+std::string page_link_article();
 // Whether a graphical display is announced (DISPLAY, WAYLAND_DISPLAY), and
 // whether standard input and output are a terminal: the automatic choice.
 bool display_available();

@@ -33,6 +33,10 @@ struct ProgramInfo {
     const char* title = "";        // the window's title
     const char* description = "";  // the one line under "Usage:"
     MagazineIdentity magazine;
+    // The keys that open the article of that name from the program's first
+    // screen, worked out from its menus; empty when no menu opens one (and
+    // for a program without articles, which leaves this unset).
+    std::string (*article_keys)(const std::string& name) = nullptr;
 };
 
 struct PlatformOptions {
@@ -46,6 +50,7 @@ struct PlatformOptions {
     std::string export_dir;   // zine: export the pages into this folder and end
     int export_font = 6;      // the font of the exported pictures (6: the built-in one)
     std::string dir;          // --dir: the magazine's folder to run in
+    std::string article;      // an article to open at the start (the browser page's #article=NAME)
     bool realtime = false;
     bool help = false;
     bool version = false;

@@ -134,6 +134,21 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
         std::fputs(platform_version_text(program).c_str(), stdout);
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    options.article = page_link_article();
+#endif
+    // An article asked for is opened by its keys, typed before any others,
+    // so the program's own flow runs up to it.
+    if (!options.article.empty()) {
+        const std::string keys = program.article_keys ? program.article_keys(options.article) : std::string();
+        if (keys.empty()) {
+            std::fprintf(stderr, "%s: no article is called %s\n", program.name, options.article.c_str());
+        } else {
+            KeyScriptResult route = parse_key_script(keys);
+            route.items.insert(route.items.end(), options.keys.begin(), options.keys.end());
+            options.keys = std::move(route.items);
+        }
+    }
     const bool exporting = !options.export_dir.empty();
     PageExport page_export{options.export_dir, options.export_font, {}};
     if (exporting) {

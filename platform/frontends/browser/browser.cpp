@@ -32,17 +32,22 @@
 #include "video/scanout.h"
 
 namespace {
+// A text the page hands over: its length first, then the whole of it.
+std::string page_text(int (*ask)(char*, int)) {
+    std::string text(1024, '\0');
+    int length = ask(text.data(), int(text.size()));
+    if (length >= int(text.size())) {
+        text.assign(std::size_t(length) + 1, '\0');
+        length = ask(text.data(), int(text.size()));
+    }
+    text.resize(std::size_t(std::max(length, 0)));
+    return text;
+}
+
 // The script of the page's address; a script with a token the parser
 // refuses is said on the page's status line and not played.
 std::vector<ScriptItem> page_key_script() {
-    std::string text(1024, '\0');
-    int length = mq_key_script(text.data(), int(text.size()));
-    if (length >= int(text.size())) {
-        text.assign(std::size_t(length) + 1, '\0');
-        length = mq_key_script(text.data(), int(text.size()));
-    }
-    text.resize(std::size_t(std::max(length, 0)));
-    KeyScriptResult r = parse_key_script(text);
+    KeyScriptResult r = parse_key_script(page_text(mq_key_script));
     if (!r.error.empty()) {
         std::fprintf(stderr, "the key script in the address: %s\n", r.error.c_str());
         return {};
@@ -84,7 +89,11 @@ public:
 
 class BrowserFrontend : public Frontend {
 public:
-    BrowserFrontend() : script_(page_key_script()), pixels_(new std::uint32_t[std::size_t(scan_width) * scan_height]) {}
+    explicit BrowserFrontend(const PlatformOptions& options)
+        : script_(options.keys), pixels_(new std::uint32_t[std::size_t(scan_width) * scan_height]) {
+        const std::vector<ScriptItem> page = page_key_script();
+        script_.insert(script_.end(), page.begin(), page.end());
+    }
 
     void keyboard_empty(Machine& m, bool waiting) override {
         pump(m);
@@ -288,4 +297,8 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<Frontend> make_browser_frontend(const PlatformOptions&) { return std::make_unique<BrowserFrontend>(); }
+std::unique_ptr<Frontend> make_browser_frontend(const PlatformOptions& options) {
+    return std::make_unique<BrowserFrontend>(options);
+}
+
+std::string page_link_article() { return page_text(mq_link_article); }

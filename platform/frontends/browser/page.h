@@ -10,6 +10,8 @@ extern "C" {
 // `out` (`size` bytes with the final NUL); answers its whole length, which
 // is `size` or more when it did not fit.
 int mq_key_script(char* out, int size);
+// The name of the article the address asks for (#article=NAME), the same way.
+int mq_link_article(char* out, int size);
 // Returns after `ms` milliseconds of the page's clock, or sooner once a key
 // arrives when `wake_on_input` is set. The program's stack is put aside
 // meanwhile (Asyncify), so the page's event loop runs.
