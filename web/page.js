@@ -23,7 +23,6 @@
   const status = document.getElementById('status');
   const loading = document.getElementById('loading');
   const controls = document.getElementById('controls');
-  const field = document.getElementById('field');
   const versioned = (name) => `${name}?v=${encodeURIComponent(VERSION)}`;
 
   const keys = [];
@@ -40,6 +39,7 @@
     exitCode: null,
     firstPictureMs: null,   // navigation to the first picture on the page
     soundBatches: 0,        // sound handed to the worklet
+    sentKeys: [],           // every key the page sent, as a key script names it
     get saving() { return page.files.state.saving || page.files.state.failures > 0; },
 
     sleep(ms, wakeOnInput, wakeUp) {
@@ -98,6 +98,14 @@
       return btoa(text);
     },
     screenText: () => page.view.screenText(),
+    // Tests: where a screen cell's centre is on the page (CSS pixels), and
+    // the device row shown at the top.
+    cellPoint(column, row) {
+      const r = screenBox.getBoundingClientRect(), cell = page.view.cellRect(column, row);
+      return [r.left + cell.x + cell.w / 2, r.top + cell.y + cell.h / 2];
+    },
+    top: () => page.view.top(),
+    reading: () => page.view.reading(),
   };
 
   function wake() {
@@ -108,7 +116,11 @@
     s.wakeUp();
   }
 
+  // Tests: the keys the page sent, as a key script names them.
+  const scriptNames = { ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right', PageUp: 'PgUp',
+    PageDown: 'PgDn', Escape: 'Esc', ' ': 'Space', Insert: 'Ins', Delete: 'Del' };
   function queueKey(key, code, mods = 0) {
+    mq.sentKeys.push(scriptNames[key] || (key.length === 1 ? JSON.stringify(key) : key));
     keys.push({ key, code, mods });
     if (sleeper && sleeper.wakeOnInput) wake();
   }
@@ -239,7 +251,7 @@
 
   const modifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'OS']);
   window.addEventListener('keydown', (e) => {
-    if (e.target === field || modifierKeys.has(e.key)) return;
+    if (e.isComposing || e.keyCode === 229 || modifierKeys.has(e.key)) return;  // a system keyboard's words
     if (browsersKey(e)) return showText(true);
     showText(false);
     // Once the program has ended Tab leaves the picture for the links.

@@ -80,12 +80,19 @@
     }));
   }
 
-  // Before the program starts: the saved files are read (a failure leaves
-  // the shipped ones as they are, and says so).
+  // A database that does not answer (another page holding it while it is
+  // being cleared) is a failure like any other, after a while.
+  function inTime(promise, ms) {
+    const late = new Promise((resolve, reject) => setTimeout(() => reject(new Error(`no answer in ${ms / 1000} s`)), ms));
+    return Promise.race([promise, late]);
+  }
+
+  // Before the program starts: the saved files are read. A failure leaves
+  // the shipped ones as they are, and says so.
   function load() {
-    return readAll().then((found) => {
+    return inTime(readAll(), 3000).then((found) => {
       for (const [n, bytes] of found) saved.set(n, bytes);
-    }, (e) => console.warn('the saved files could not be read:', e));
+    }, (e) => console.warn('the saved files could not be read:', e.message || e));
   }
 
   const path = (n) => `${WORK}/${n}`;
@@ -149,22 +156,29 @@
       state.failures = 0;
       save();  // what came meanwhile
     };
-    open().then((db) => {
+    inTime(open().then((db) => new Promise((resolve, reject) => {
       const tx = db.transaction(STORE, 'readwrite');
       const store = tx.objectStore(STORE);
-      for (const [n, bytes] of batch) {
-        if (bytes) store.put({ timestamp: new Date(), mode: FILE_MODE, contents: bytes }, PREFIX + n);
-        else store.delete(PREFIX + n);
+      try {
+        for (const [n, bytes] of batch) {
+          if (bytes) store.put({ timestamp: new Date(), mode: FILE_MODE, contents: bytes }, PREFIX + n);
+          else store.delete(PREFIX + n);
+        }
+      } catch (e) {
+        tx.abort();
+        db.close();
+        reject(e);
+        return;
       }
       tx.oncomplete = () => {
         db.close();
-        done(null);
+        resolve();
       };
       tx.onerror = tx.onabort = () => {
         db.close();
-        done(tx.error || new Error('the transaction was aborted'));
+        reject(tx.error || new Error('the transaction was aborted'));
       };
-    }).catch((e) => done(e));
+    })), 10000).then(() => done(null), (e) => done(e));
   }
 
   // The shipped file back in the saved one's place: the saved copy is

@@ -163,14 +163,17 @@
     if (e.isComposing || e.keyCode === 229) return;
     const names = { Enter: 'Enter', Backspace: 'Backspace', Delete: 'Del', ArrowLeft: 'Left', ArrowRight: 'Right',
       ArrowUp: 'Up', ArrowDown: 'Down', Home: 'Home', End: 'End', Insert: 'Ins', Escape: 'Esc' };
+    if (e.ctrlKey || e.altKey || e.metaKey) return;  // the page's keys, as anywhere
     if (names[e.key]) {
-      e.preventDefault();
       press(names[e.key]);
       if (e.key === 'Enter' || e.key === 'Escape') clearField();
-    } else if (e.key.length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
-      e.preventDefault();
+    } else if (e.key.length === 1) {
       key(e.key, e.code);
+    } else {
+      return;
     }
+    e.preventDefault();
+    e.stopPropagation();
   });
   function typed() {
     const now = field.value;

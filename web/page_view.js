@@ -194,6 +194,7 @@
     place, fitText, band, dropBand, dropAll, view, viewPicture, textRow, screenText, screen, cellRect, cellAt,
     highlightedEntry,
     size: () => size,
+    top: () => top,
     box: () => box,
     reading: () => reading,
     onReading: (f) => listeners.push(f),

@@ -59,9 +59,25 @@ endforeach()
 # zine.wasm is 1.83 MB instead of 2.31 MB (595 KB gzipped instead of 721 KB).
 target_link_options(zine PRIVATE "-sASYNCIFY_REMOVE=['OpenMPT::*','openmpt::*','mpt::*']")
 # The magazine's files, preloaded into the folder the program runs from.
-target_link_options(zine PRIVATE --preload-file ${ZINE_NATIVE_BUILD}/magazine@/magazine)
-file(GLOB magazine_files ${ZINE_NATIVE_BUILD}/magazine/*)
-set_property(TARGET zine APPEND PROPERTY LINK_DEPENDS ${magazine_files})
+# The settings and the sound configuration as the issue ships them, not the
+# copies a reader of the native build's folder has changed (its run count,
+# its font): the page starts as a new reader's magazine does.
+set(MAGAZINE_STAGE ${CMAKE_BINARY_DIR}/magazine)
+set(magazine_files)
+foreach(f mq-03.001 mq-03.002 mq-03.003 mq-03.004 mq-03.005)
+  list(APPEND magazine_files ${ZINE_NATIVE_BUILD}/magazine/${f})
+endforeach()
+set(shipped_settings ${PROJECT_SOURCE_DIR}/issue/settings/mq-03.cfg ${PROJECT_SOURCE_DIR}/issue/settings/SOUND.CFG)
+add_custom_command(OUTPUT ${MAGAZINE_STAGE}/stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${MAGAZINE_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${MAGAZINE_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${magazine_files} ${shipped_settings} ${MAGAZINE_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E touch ${MAGAZINE_STAGE}/stamp
+  DEPENDS ${magazine_files} ${shipped_settings})
+add_custom_target(magazine_stage DEPENDS ${MAGAZINE_STAGE}/stamp)
+add_dependencies(zine magazine_stage)
+target_link_options(zine PRIVATE --preload-file ${MAGAZINE_STAGE}@/magazine --exclude-file ${MAGAZINE_STAGE}/stamp)
+set_property(TARGET zine APPEND PROPERTY LINK_DEPENDS ${MAGAZINE_STAGE}/stamp)
 
 # The page: its scripts, style, worklet and icons copied as they are; the two
 # pages, the service worker and articles.json written by stamp.cmake with the

@@ -21,6 +21,7 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import page_checks  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SETTLE = "wait:2000"
@@ -132,26 +133,32 @@ def compare(name, expected, got, keep):
                           f"y {min(ys)}-{max(ys)} (both kept in {keep})")
 
 
+def serve(folder):
+    """A server for `folder` on a free port, and its address."""
+    server = subprocess.Popen([sys.executable, os.path.join(REPO, "web", "serve.py"), "--port", "0", folder],
+                              stdout=subprocess.PIPE, text=True)
+    return server, server.stdout.readline().strip()
+
+
 def main():
     native, www = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    only = sys.argv[3:]  # names of checks to run, for a quick look at one
     keep = os.path.join(os.path.dirname(os.path.abspath(www)), "browser-test-failures")
     shutil.rmtree(keep, ignore_errors=True)
-    server = subprocess.Popen([sys.executable, os.path.join(REPO, "web", "serve.py"), "--port", "0", www],
-                              stdout=subprocess.PIPE, text=True)
     work = tempfile.mkdtemp(prefix="mq-web-")
+    site = page_checks.Site(native, www, work, keep, serve)
     passed = failed = skipped = 0
     try:
-        base = server.stdout.readline().strip()
+        base = site.base
         origin = base.rstrip("/")
         with cdp.Browser() as browser:
             folder = None
             for name, program, keys, state, how in CASES:
+                if only and name not in only:
+                    continue
                 if state == "fresh":
                     browser.page("Storage.clearDataForOrigin", {"origin": origin, "storageTypes": "all"})
-                    folder = os.path.join(work, f"{passed + failed + skipped}")
-                    os.makedirs(folder)
-                    for f in os.listdir(os.path.join(native, "magazine")):
-                        shutil.copy(os.path.join(native, "magazine", f), folder)
+                    folder = site.fresh_folder(f"case-{passed + failed + skipped}")
                 try:
                     expected = headless_pictures(native, program, keys, folder)
                     got = browser_pictures(browser, base, program, keys, how)
@@ -167,16 +174,19 @@ def main():
                     else:
                         print(f"FAILED   {name}: {e}")
                         failed += 1
-            try:
-                screenshot_key(browser, base, work)
-                print("ok       screenshot key")
-                passed += 1
-            except (Failure, cdp.CdpError) as e:
-                print(f"FAILED   screenshot key: {e}")
-                failed += 1
+            checks = [("screenshot key", lambda b, s: screenshot_key(b, s.base, s.work))] + page_checks.CHECKS
+            for name, check in checks:
+                if only and name not in only:
+                    continue
+                try:
+                    check(browser, site)
+                    print(f"ok       {name}")
+                    passed += 1
+                except (Failure, page_checks.Failure, cdp.CdpError) as e:
+                    print(f"FAILED   {name}: {e}")
+                    failed += 1
     finally:
-        server.terminate()
-        server.wait()
+        site.stop_server()
         shutil.rmtree(work, ignore_errors=True)
     print(f"browser: {passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
     return 1 if failed else 0

@@ -69,6 +69,8 @@ class Browser:
             "--disable-component-update",
             "--disable-sync",
             "--mute-audio",
+            "--disable-gpu",
+            "--disable-quic",
             *extra_args,
         ]
         if os.geteuid() == 0:
@@ -220,6 +222,33 @@ class Browser:
         for kind in ("mousePressed", "mouseReleased"):
             self.page("Input.dispatchMouseEvent", {"type": kind, "x": box[0], "y": box[1], "button": "left",
                                                    "clickCount": 1})
+
+    # Touch, on a phone's screen: `phone` emulates one (CSS pixels, device
+    # pixels to one), `desktop` goes back to the window as it is.
+    def phone(self, width, height, scale=3):
+        self.page("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                          "deviceScaleFactor": scale, "mobile": True})
+        self.page("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def desktop(self):
+        self.page("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.page("Emulation.clearDeviceMetricsOverride")
+
+    def touch(self, kind, x=0, y=0):
+        points = [] if kind == "touchEnd" else [{"x": x, "y": y}]
+        self.page("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def tap(self, x, y):
+        self.touch("touchStart", x, y)
+        self.touch("touchEnd")
+
+    def swipe(self, x, y0, y1, seconds, steps=8):
+        """A finger from (x, y0) to (x, y1) in `seconds`, let go while moving."""
+        self.touch("touchStart", x, y0)
+        for i in range(1, steps + 1):
+            time.sleep(seconds / steps)
+            self.touch("touchMove", x, y0 + (y1 - y0) * i / steps)
+        self.touch("touchEnd")
 
     def metrics(self):
         """The page's performance metrics by name (TaskDuration: seconds of

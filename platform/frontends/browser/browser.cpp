@@ -90,7 +90,9 @@ public:
 class BrowserFrontend : public Frontend {
 public:
     explicit BrowserFrontend(const PlatformOptions& options)
-        : script_(options.keys), pixels_(new std::uint32_t[std::size_t(scan_width) * scan_height]) {
+        : script_(options.keys),
+          opening_(options.article.empty() ? 0 : options.keys.size()),
+          pixels_(new std::uint32_t[std::size_t(scan_width) * scan_height]) {
         const std::vector<ScriptItem> page = page_key_script();
         script_.insert(script_.end(), page.begin(), page.end());
     }
@@ -125,6 +127,7 @@ public:
     // its event loop for long.
     void frame_begun(Machine& m) override {
         const std::uint64_t now = m.clock.host_ns();
+        if (pos_ < opening_) return;  // an article asked for is the first picture
         if (now < frame_clock::frame_start_ns(m.frame() + 1) || now >= shown_at_ns_ + longest_unshown_ns) {
             show(m);
             shown_at_ns_ = now;
@@ -277,6 +280,7 @@ private:
     }
 
     std::vector<ScriptItem> script_;
+    std::size_t opening_ = 0;  // the keys that open the article asked for, played unseen
     std::size_t pos_ = 0;
     std::uint64_t hold_until_ns_ = 0;
     std::unique_ptr<std::uint32_t[]> pixels_;  // 720x400, uninitialised until the first scan
