@@ -1,9 +1,11 @@
 // The picture and the text on the page. The program sends bands of the text
-// page (four rows each) drawn at the size they are shown (an ImageBitmap
-// each, in a canvas of its own that the compositor keeps as it is), and the
-// device row to show at the top: the bands stand one below the other in a
-// strip that is only moved, so an article gliding by costs the page a move
-// and now and then a band, never a whole picture at the shown size.
+// page drawn at the size they are shown, each into a canvas of its own, and
+// the device row to show at the top: the bands stand one below the other in
+// a strip that is only moved, so an article gliding by costs the page a
+// move and now and then a band, never a whole picture at the shown size.
+// The canvases are low-latency ones (desynchronized), which the browser
+// hands to its compositor only when they are drawn in, not at every frame;
+// they are kept for reuse, as new memory costs more than drawing.
 //
 // Over the rows lies the text layer: the characters of every row of the
 // text page as text, transparent, where they are in the picture, for screen
@@ -23,7 +25,7 @@
   let size = { w: W, h: H };          // device pixels of the picture
   let box = { x: 0, y: 0, w: W, h: H };  // CSS pixels of the picture on the page
   const bands = new Map();            // band -> its canvas
-  const scratch = new Map();          // "w x h" -> an OffscreenCanvas to draw through
+  const spare = [];                   // canvases of bands dropped, for the next ones
   let top = 0;                        // device row of the page shown at the top
   const texts = [];                   // page row -> its text
   const textRows = [];                // page row -> its element
@@ -59,29 +61,33 @@
     strip.style.transform = `translateY(${-top / dpr}px)`;
   }
 
-  function scratchCanvas(w, h) {
-    const key = `${w}x${h}`;
-    let c = scratch.get(key);
-    if (!c) {
-      if (scratch.size > 8) scratch.clear();
-      c = new OffscreenCanvas(w, h);
-      c.context = c.getContext('2d', { alpha: false });
-      scratch.set(key, c);
-    }
+  function canvasFor(w, h) {
+    const i = spare.findIndex((c) => c.width === w && c.height === h);
+    if (i >= 0) return spare.splice(i, 1)[0];
+    const c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    c.context = c.getContext('2d', { alpha: false, desynchronized: true });
     return c;
+  }
+
+  function release(c) {
+    c.remove();
+    if (spare.length < 16) spare.push(c);
   }
 
   function band(b, y, w, h, rgba) {
     let c = bands.get(b);
+    if (c && (c.width !== w || c.height !== h)) {
+      release(c);
+      c = null;
+    }
     if (!c) {
-      c = document.createElement('canvas');
-      c.context = c.getContext('bitmaprenderer', { alpha: false });
+      c = canvasFor(w, h);
       bandsBox.append(c);
       bands.set(b, c);
     }
-    const s = scratchCanvas(w, h);
-    s.context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, w * h * 4), w, h), 0, 0);
-    c.context.transferFromImageBitmap(s.transferToImageBitmap());
+    c.context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, w * h * 4), w, h), 0, 0);
     c.deviceY = y;
     c.style.width = `${w / dpr}px`;
     c.style.height = `${h / dpr}px`;
@@ -90,12 +96,12 @@
 
   function dropBand(b) {
     const c = bands.get(b);
-    if (c) c.remove();
+    if (c) release(c);
     bands.delete(b);
   }
 
   function dropAll() {
-    for (const c of bands.values()) c.remove();
+    for (const c of bands.values()) release(c);
     bands.clear();
   }
 

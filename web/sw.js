@@ -17,7 +17,10 @@ self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
     for (const name of [...PLAIN, ...VERSIONED.map(versioned)]) {
-      const response = await fetch(name, { cache: 'reload' });
+      // Asked again of the server, which answers 304 for what the visit
+      // just fetched (the build's name is in the address, so no older
+      // file can be what the browser's cache holds under it).
+      const response = await fetch(name, { cache: 'no-cache' });
       if (!response.ok) throw new Error(`${name}: ${response.status}`);
       // A server halfway through taking a new build: keep nothing now, the
       // browser tries again at a later visit.

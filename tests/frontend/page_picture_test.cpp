@@ -100,8 +100,6 @@ TEST(PagePicture, AtTheTopOfThePageItIsTheWindowsSharpPicture) {
         p.show(m, 0, w, h, false, page);
         std::vector<std::uint8_t> shown;
         ASSERT_TRUE(page.screen(w, h, shown));
-        // Each band is a small image: a large one is new memory to the browser each time.
-        for (const auto& [b, band] : page.bands) EXPECT_LE(band.rgba.size(), 900u * 1024) << b;
 
         std::vector<std::uint32_t> picture(std::size_t(scan_width) * scan_height), window(std::size_t(w) * h);
         scan_out(m, 0, picture.data());
@@ -130,17 +128,16 @@ TEST(PagePicture, AGlideSendsOnlyTheBandsThatComeIntoView) {
     FakePage page;
     PagePicture p;
     p.show(m, 0, 1280, 960, false, page);
-    ASSERT_EQ(p.lines_per_band(), 64);                              // four rows, 1280 x 154 pixels
-    EXPECT_EQ(page.sent, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));  // the screen's 25 rows, nothing else
+    EXPECT_EQ(page.sent, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));  // the screen's 25 rows in bands of 4, no more
     page.sent.clear();
-    for (int line = 1; line <= 16 * 12; ++line) {
+    for (int line = 1; line <= 16 * 5; ++line) {
         set_top_line(m, line);
         p.show(m, 0, 1280, 960, false, page);
     }
-    // Bands 7 to 9 came into view one by one.
-    EXPECT_EQ(page.sent, (std::vector<int>{7, 8, 9}));
+    // Band 7 came into view.
+    EXPECT_EQ(page.sent, (std::vector<int>{7}));
     page.sent.clear();
-    // Back to the top: the bands kept are not sent again.
+    // Back to the top: the band kept beyond the screen is not sent again.
     set_top_line(m, 0);
     p.show(m, 0, 1280, 960, false, page);
     EXPECT_TRUE(page.sent.empty());
@@ -212,8 +209,7 @@ TEST(PagePicture, WhatThePageShowsIsTheScreenThroughHundredsOfRandomSteps) {
                    expected.data());
         }
         ASSERT_EQ(shown, expected) << "step " << step << " (top line " << top_line(m) << ", " << w << "x" << h << ")";
-        const int band_lines = p.lines_per_band();
-        ASSERT_LE(page.bands.size(), std::size_t(400 / band_lines + 2 + 2 * (PagePicture::kept_lines / band_lines)))
+        ASSERT_LE(page.bands.size(), std::size_t(400 / PagePicture::lines_per_band + 2 + 2 * PagePicture::kept_bands))
             << "step " << step;
     }
 }

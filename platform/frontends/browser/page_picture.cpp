@@ -10,6 +10,7 @@
 #include "video/scanout.h"
 
 namespace {
+constexpr int lines_per_band = PagePicture::lines_per_band;
 constexpr int cells_per_row = 80;
 constexpr int lines_per_row = 16;
 constexpr std::uint32_t cell_mask = 0x3FFF;  // 16K cells of text memory, wrapping
@@ -36,7 +37,7 @@ bool cursor_shown(const Machine& m) {
 // Everything a band's picture depends on: the cells of the rows its lines
 // and the line on either side (the scaling blends across the seams) belong
 // to, and the cursor and the blink phase where they show in them.
-std::uint64_t band_hash(const Machine& m, std::uint64_t frame, std::uint32_t origin, int band, int lines_per_band) {
+std::uint64_t band_hash(const Machine& m, std::uint64_t frame, std::uint32_t origin, int band) {
     const int first_row = std::max(band * lines_per_band - 1, 0) / lines_per_row;
     const int last_row = ((band + 1) * lines_per_band) / lines_per_row;
     XXH3_state_t state;
@@ -61,13 +62,7 @@ void PagePicture::show(const Machine& m, std::uint64_t frame, int width, int hei
     const std::uint32_t start = m.crtc.start_address() & cell_mask;
     const std::uint32_t origin = start % cells_per_row;
     const int top = int(start / cells_per_row) * lines_per_row + m.crtc.preset_row_scan();
-    if (width != scaler_.width() || height != scaler_.height()) {
-        scaler_.set_size(width, height);
-        // Bands of at most 900 KiB: larger images are each new memory to the
-        // browser, which costs far more than drawing them.
-        const long long bytes_per_line = 4LL * width * height / scan_height + 1;
-        lines_per_band_ = int(std::clamp(900LL * 1024 / bytes_per_line, 1LL, (long long)most_lines_per_band));
-    }
+    if (width != scaler_.width() || height != scaler_.height()) scaler_.set_size(width, height);
 
     // What every row shares. With the overlay shown, rows carry it where
     // they are on the screen, so a move draws them anew.
@@ -90,8 +85,8 @@ void PagePicture::show(const Machine& m, std::uint64_t frame, int width, int hei
     top_line_ = top;
     overlay_ = overlay;
 
-    const int first = top / lines_per_band_, last = (top + scan_height - 1) / lines_per_band_;
-    const int kept = kept_lines / lines_per_band_;
+    const int first = top / lines_per_band, last = (top + scan_height - 1) / lines_per_band;
+    const int kept = kept_bands;
     if (bands_.size() < std::size_t(last + kept + 2)) bands_.resize(std::size_t(last + kept + 2));
     if (overlay) {
         screen_.resize(std::size_t(scan_width) * scan_height);
@@ -99,7 +94,7 @@ void PagePicture::show(const Machine& m, std::uint64_t frame, int width, int hei
         draw_key_overlay(screen_.data());
     }
     for (int b = first; b <= last; ++b) {
-        const std::uint64_t h = band_hash(m, frame, origin, b, lines_per_band_);
+        const std::uint64_t h = band_hash(m, frame, origin, b);
         HeldBand& held = bands_[std::size_t(b)];
         if (held.held && held.hash == h) continue;
         send_band(m, frame, b, sink);
@@ -118,10 +113,10 @@ void PagePicture::show(const Machine& m, std::uint64_t frame, int width, int hei
 }
 
 void PagePicture::send_band(const Machine& m, std::uint64_t frame, int band, PageSink& sink) {
-    const int y0 = scaler_.device_row(band * lines_per_band_), y1 = scaler_.device_row((band + 1) * lines_per_band_);
+    const int y0 = scaler_.device_row(band * lines_per_band), y1 = scaler_.device_row((band + 1) * lines_per_band);
     if (y1 <= y0) return;
     // The band's lines and one more on either side, which its edges blend with.
-    const int first = std::max(band * lines_per_band_ - 1, 0), end = (band + 1) * lines_per_band_ + 1;
+    const int first = std::max(band * lines_per_band - 1, 0), end = (band + 1) * lines_per_band + 1;
     const int count = end - first;
     lines_.resize(std::size_t(count) * scan_width);
     scan_out_from(m, frame, origin_, first, count, lines_.data());

@@ -1,11 +1,11 @@
 #pragma once
-// The picture as the page holds it: bands of the text page (up to four rows
-// each) drawn at the size they are shown (RowScaler), each an image of its own,
+// The picture as the page holds it: bands of the text page (four rows each)
+// drawn at the size they are shown (RowScaler), each an image of its own,
 // placed one below the other and moved as a whole to wherever the display
 // starts. A frame sends only the bands that came into view or changed, so
 // an article gliding by costs the page a move of what it has and a band now
-// and then, never a whole picture at the shown size; bands far out of view
-// are dropped again. Few bands keep the page's work for a move small.
+// and then, never a whole picture at the shown size; bands out of view are
+// dropped again. Few bands keep the page's work for a move small.
 #include <cstdint>
 #include <vector>
 
@@ -37,12 +37,9 @@ public:
     // The next show() sends everything anew.
     void invalidate() { look_ = 0; }
 
-    static constexpr int most_lines_per_band = 64;
-    // Scan lines kept beyond the screen on either side, for a glide that
-    // comes back: two screens, as every band sent is new memory to the
-    // browser, which costs more than keeping it.
-    static constexpr int kept_lines = 800;
-    int lines_per_band() const { return lines_per_band_; }
+    static constexpr int lines_per_band = 64;
+    // Bands kept beyond the screen on either side, for a glide that turns.
+    static constexpr int kept_bands = 1;
 
 private:
     struct HeldBand {
@@ -52,7 +49,6 @@ private:
     void send_band(const Machine& m, std::uint64_t frame, int band, PageSink& sink);
 
     RowScaler scaler_;
-    int lines_per_band_ = most_lines_per_band;
     std::uint64_t look_ = 0;  // everything the rows share: glyphs, colours, size, ...
     std::uint32_t origin_ = 0;
     int top_line_ = 0;  // page scan line at the top of the screen
