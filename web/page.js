@@ -48,7 +48,11 @@
     },
     nextKey: () => keys.shift(),
     viewSize: () => page.view.size(),
-    band: page.view.band,
+    bandsDrawn: 0,          // tests: bands drawn so far (a changing picture draws them)
+    band(...args) {
+      mq.bandsDrawn++;
+      page.view.band(...args);
+    },
     dropBand: page.view.dropBand,
     dropAll: page.view.dropAll,
     view(y) {

@@ -98,11 +98,12 @@ def same(name, expected, got, keep):
 
 
 def settle(browser, seconds=0.6, timeout=20):
-    """Waits until the picture and its text stop changing for `seconds`."""
+    """Waits until the picture (where it stands, what is drawn of it) and its
+    text stop changing for `seconds`."""
     deadline = time.monotonic() + timeout
     last, since = None, time.monotonic()
     while time.monotonic() < deadline:
-        now = browser.evaluate("JSON.stringify([moonquill.top(), moonquill.screenText()])")
+        now = browser.evaluate("JSON.stringify([moonquill.top(), moonquill.bandsDrawn, moonquill.screenText()])")
         if now != last:
             last, since = now, time.monotonic()
         elif time.monotonic() - since >= seconds:
