@@ -59,6 +59,7 @@
       page.view.view(y);
       if (mq.firstPictureMs === null) {
         mq.firstPictureMs = performance.now();
+        performance.mark('first-picture');
         loading.hidden = true;
         offerOffline();
       }
@@ -338,7 +339,7 @@
     mq.loadError = message;
   }
 
-  async function download(name, progress) {
+  async function request(name) {
     let response;
     try {
       response = await fetch(versioned(name), { credentials: 'same-origin' });
@@ -347,6 +348,12 @@
     }
     if (!response.ok)
       throw new LoadError(`${name} is missing on the server (${response.status} ${response.statusText}): build the page again with make web.`);
+    return response;
+  }
+
+  // A file's bytes, counted into the progress bar as they come.
+  async function download(name, progress, response) {
+    response = response || await request(name);
     const expected = sizes[name] || Number(response.headers.get('Content-Length')) || 0;
     progress.add(name, expected);
     const reader = response.body.getReader();
@@ -435,27 +442,46 @@
       fail('This page must be served, not opened as a file: run make serve-web in the source folder and open the address it prints.');
       return;
     }
-    if (await newBuildFirst()) return;
     loading.hidden = false;
-    const savedFiles = page.files.load();
     const progress = progressBar();
+    // Everything is asked for at once. The program is compiled as it comes
+    // (the browser keeps the compiled code for the next visit), a copy of
+    // its stream counted for the progress bar.
+    const wasm = request(`${program}.wasm`);
+    const compiled = wasm.then((r) => {
+      download(`${program}.wasm`, progress, r.clone()).catch(() => {});
+      return WebAssembly.compileStreaming(r);
+    }).then((m) => {
+      performance.mark('program-compiled');
+      return m;
+    });
+    const data = program === 'zine' ? download('zine.data', progress).then((d) => {
+      performance.mark('files-fetched');
+      return d;
+    }) : Promise.resolve(null);
+    if (program === 'zine') fetch(versioned('articles.json')).then((r) => r.ok && r.json()).then((a) => { articles = a || null; }, () => {});
+    const savedFiles = page.files.load().then(() => performance.mark('saved-files-read'));
+    if (await newBuildFirst()) return;
     try {
-      const wanted = [download(`${program}.wasm`, progress)];
-      if (program === 'zine') wanted.push(download('zine.data', progress));
-      if (program === 'zine') fetch(versioned('articles.json')).then((r) => r.ok && r.json()).then((a) => { articles = a || null; }, () => {});
-      const [wasm, data] = await Promise.all(wanted);
+      const [module, bytes] = await Promise.all([compiled.catch((e) => {
+        if (e instanceof LoadError) throw e;
+        throw new LoadError(`${program}.wasm could not be compiled: ${e.message}`);
+      }), data]);
       window.Module = {
         preRun: [() => {
           addRunDependency('saved-files');
           savedFiles.then(() => removeRunDependency('saved-files'));
         }],
-        onRuntimeInitialized: () => page.files.lay(startFont),
+        onRuntimeInitialized: () => {
+          performance.mark('program-starts');
+          page.files.lay(startFont);
+        },
         instantiateWasm(imports, receive) {
-          WebAssembly.instantiate(wasm, imports).then((r) => receive(r.instance),
+          WebAssembly.instantiate(module, imports).then((instance) => receive(instance),
             (e) => fail(`${program}.wasm could not be started: ${e.message}`));
           return {};
         },
-        getPreloadedPackage: () => data,
+        getPreloadedPackage: () => bytes,
         thisProgram: program,
         print: (text) => console.log(text),
         printErr: (text) => {
@@ -464,6 +490,7 @@
         },
         onAbort: (what) => fail(`${program} stopped: ${what}`),
       };
+      performance.mark('program-fetched');
       await loadScript(versioned(`${program}.js`));
     } catch (e) {
       if (e instanceof LoadError) fail(`${program === 'zine' ? 'The magazine' : 'The sound setup'} could not start: ${e.message}`);
