@@ -28,6 +28,7 @@
   const keys = [];
   let sleeper = null;  // { wakeUp, timer, wakeOnInput } while the program sleeps
   let ended = false;
+  const closingWords = [];  // what the program said on standard error as it ended (the file and why)
   let sound = null;    // { context, node } once a key or a click allowed it
 
   const mq = window.moonquill = {
@@ -153,13 +154,15 @@
 
   // After a runtime error that came from a saved file, one button puts the
   // shipped file back (the error itself is the program's, as it always was).
+  // What the program said as it ended (which file, and why) comes first.
   function endedWords(code) {
     const other = program === 'zine' ? ['setup.html', 'the sound setup'] : ['index.html', 'the magazine'];
     const again = [' A key or a click starts it again, or open ', link(other[0], other[1]), '.'];
+    const said = closingWords.map((line) => `${line}. `);
     const suspects = code !== 0 && code !== 255 ? page.files.suspects() : [];
-    if (!suspects.length) return [`${program} has ended.`, ...again];
+    if (!suspects.length) return [...said, `${program} has ended.`, ...again];
     const name = suspects[0];
-    return [`${program} ended with a runtime error, reading the ${name} this browser saved. `,
+    return [...said, `${program} ended with a runtime error, reading the ${name} this browser saved. `,
       button(`Put back the shipped ${name}`, () => page.files.forget(name).then(restart, (e) => say(`${name} could not be put back: ${e}`))),
       ...again];
   }
@@ -486,7 +489,9 @@
         print: (text) => console.log(text),
         printErr: (text) => {
           console.warn(text);
-          say(text);
+          if (!ended) return say(text);
+          closingWords.push(text);
+          say(endedWords(mq.exitCode));
         },
         onAbort: (what) => fail(`${program} stopped: ${what}`),
       };

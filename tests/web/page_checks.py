@@ -387,9 +387,11 @@ def saved_files(browser, site):
     if browser.evaluate("moonquill.exitCode") != 100:
         raise Failure(f"a two-byte mq-03.cfg ended with {browser.evaluate('moonquill.exitCode')}, not 100")
     label = browser.evaluate("(document.querySelector('#status button') || {}).textContent || ''")
+    said = browser.evaluate("document.getElementById('status').textContent")
     if "mq-03.cfg" not in label:
-        said = browser.evaluate("document.getElementById('status').textContent")
         raise Failure(f"no button to put the shipped mq-03.cfg back (the page says {said!r})")
+    if "zine: mq-03.cfg: " not in said:
+        raise Failure(f"the page does not say what the program said of the file (it says {said!r})")
     browser.evaluate("document.querySelector('#status button').click()")
     browser.wait_event("Page.loadEventFired", 20)
     browser.wait_for("moonquill.reading() && moonquill.reading().menu.found", 30)
