@@ -41,7 +41,7 @@ row() {
     local verdict
     if [ "$2" = "-" ]; then verdict="skipped${6:+ ($6)}"
     elif [ "$2" = error ]; then verdict="FAILED (the benchmark reported an error)"; failed=1
-    elif [ "$5" = - ]; then verdict="(for the ratio below)"
+    elif [ "$5" = - ]; then verdict="(no aim)"
     elif awk -v v="$2" -v a="$5" -v op="$4" 'BEGIN { exit !(op == "<" ? v < a : v <= a) }'; then verdict=ok
     else verdict=MISSED; failed=1; fi
     rows+=("$(printf '%-52s %9s %-6s %2s %-6s %-7s %s' "$1" "$2" "$3" "$4" "$5" "$verdict" "${7:+(min-max ${7})}")")
