@@ -1,5 +1,5 @@
 # make         build the programs into build/bin and the magazine into build/magazine
-# make run     build, then read the magazine
+# make run     build, then read the magazine (ARGS='--terminal' passes options)
 # make test    build everything with the tests, then run every test; the
 #              browser build's tests in headless Chromium (not with WEB=0);
 #              again in a sanitizer build, with short fuzz runs; then clang-tidy
@@ -49,8 +49,11 @@ configure-tests: test-deps
 	  grep -qx 'ZINE_WERROR:BOOL=$(WERROR)' $(BUILD)/CMakeCache.txt || \
 	  $(CONFIGURE) -DZINE_TESTS=ON > $(BUILD).configure.log || (cat $(BUILD).configure.log; exit 1)
 
+# Closing the window, Ctrl+C and Ctrl+Break end the magazine through its
+# safe stop, whose exit code (255) tells a script it was stopped; for
+# `make run` that is how a reader ends it, not a failure of the build.
 run: all
-	cd $(BUILD)/magazine && ../bin/zine
+	@cd $(BUILD)/magazine && ../bin/zine $(ARGS); code=$$?; [ $$code -eq 0 ] || [ $$code -eq 255 ] || exit $$code
 
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
