@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "audio/audio_output.h"
@@ -78,6 +80,15 @@ ChosenFrontend make_frontend(const PlatformOptions& o, const std::string& title)
 // so that nobody takes it for lost.
 AudioOutput* audio_left_to_the_process_end = nullptr;
 
+// --help, --version, --list: the text on standard output, and a failure to
+// write it (a full disk, a closed pipe) said and given as the exit code.
+int print_text(const ProgramInfo& program, const char* what, const std::string& text) {
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (written) return 0;
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", program.name, what, std::strerror(errno));
+    return write_failed_exit;
+}
+
 int refuse(const ProgramInfo& program, const std::string& why, int code) {
     std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());
     return code;
@@ -126,14 +137,9 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
                      platform_usage_line(program).c_str(), program.name);
         return usage_exit;
     }
-    if (options.help) {
-        std::fputs(platform_options_help(program).c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::fputs(platform_version_text(program).c_str(), stdout);
-        return 0;
-    }
+    if (options.help) return print_text(program, "the help", platform_options_help(program));
+    if (options.version) return print_text(program, "the version", platform_version_text(program));
+    if (options.list) return print_text(program, "the list", program.contents ? program.contents() : std::string());
     const bool exporting = !options.export_dir.empty();
     PageExport page_export{options.export_dir, options.export_font, {}};
     if (exporting) {

@@ -123,6 +123,38 @@ TEST_F(Cli, HelpAndVersionSayWhatTheProgramIs) {
     const Result v = run({ZINE_BIN, "--version"}, dir.path());
     EXPECT_EQ(v.exit_code, 0);
     EXPECT_EQ(v.out.rfind("zine (MoonQuill issue #3) ", 0), 0u) << v.out;
+    EXPECT_TRUE(has(v.out, "\nCopyright (C) ")) << v.out;
+    EXPECT_TRUE(has(v.out, "\nLicence: ")) << v.out;
+}
+
+TEST_F(Cli, TextThatCannotBeWrittenIsAFailure) {
+    for (const char* option : {"--help", "--version", "--list"}) {
+        SCOPED_TRACE(option);
+        const std::string command = std::string(ZINE_BIN) + " " + option + " > /dev/full 2> " + dir.path() + "/err";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 74);
+        EXPECT_TRUE(has(slurp(dir.path() + "/err"), "No space left on device"));
+    }
+}
+
+TEST_F(Cli, ListNamesTheArticlesAndArticleOpensOneThroughTheMenus) {
+    const Result list = run({ZINE_BIN, "--list"}, dir.path());
+    EXPECT_EQ(list.exit_code, 0) << list.err;
+    EXPECT_TRUE(has(list.out, "Assorted Articles\n")) << list.out;
+    EXPECT_TRUE(has(list.out, "  QUOTES      Assorted scene quotes\n")) << list.out;
+    EXPECT_TRUE(has(list.out, "  MQ#1        Source code to MQ #1\n")) << list.out;
+
+    copy_magazine_files(dir.path());
+    // Esc leaves the article for its screen, the next Esc that screen.
+    ScenarioRun r = run_headless(ZINE_BIN, dir.path(), "wait:2000 snap Esc wait:2000 snap Esc wait:2000 snap Esc",
+                                 {"--article", "quotes"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.snapshots.size(), 4u);
+    EXPECT_TRUE(has(ScenarioRun::row(r.snapshots[0], 4), "assorted scene quotes"))
+        << ScenarioRun::row(r.snapshots[0], 4);
+    EXPECT_TRUE(has(ScenarioRun::row(r.snapshots[1], 17), "Assorted scene quotes"));
+    EXPECT_TRUE(has(ScenarioRun::row(r.snapshots[1], 11), "a r t i c l e s"));
+    EXPECT_TRUE(has(ScenarioRun::row(r.snapshots[2], 15), "Assorted Articles")) << "the main menu";
 }
 
 namespace {
