@@ -22,6 +22,7 @@
 #include "frontends/frontend.h"
 #include "frontends/key_overlay.h"
 #include "frontends/options.h"
+#include "frontends/start_keys.h"
 #include "frontends/terminal/terminal_keys.h"
 #include "frontends/terminal/terminal_writer.h"
 #include "pc/frame_clock.h"
@@ -109,6 +110,7 @@ std::uint64_t host_ns() {
 
 class TerminalFrontend : public Frontend {
 public:
+    explicit TerminalFrontend(const PlatformOptions& o) : start_keys_(o.keys) {}
     ~TerminalFrontend() override { give_back_terminal(); }
 
     bool open(std::string& why) {
@@ -141,7 +143,10 @@ public:
         return true;
     }
 
-    void keyboard_empty(Machine& m, bool) override { pump(m); }
+    void keyboard_empty(Machine& m, bool waiting) override {
+        if (!paused_) start_keys_.type_next(m, waiting);
+        pump(m);
+    }
 
     void pump(Machine& m) override {
         if (signal_stop_pending()) m.request_stop();
@@ -236,6 +241,7 @@ private:
         write_all(out.data(), out.size());
     }
 
+    StartKeys start_keys_;
     TerminalKeyReader reader_;
     std::vector<TerminalKey> keys_;
     std::optional<TerminalScreen> shown_;
@@ -249,8 +255,8 @@ private:
 
 bool terminal_available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
-std::unique_ptr<Frontend> make_terminal_frontend(const PlatformOptions&, std::string& why) {
-    auto t = std::make_unique<TerminalFrontend>();
+std::unique_ptr<Frontend> make_terminal_frontend(const PlatformOptions& options, std::string& why) {
+    auto t = std::make_unique<TerminalFrontend>(options);
     if (!t->open(why)) return nullptr;
     return t;
 }

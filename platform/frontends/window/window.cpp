@@ -23,6 +23,7 @@
 #include "frontends/key_overlay.h"
 #include "frontends/options.h"
 #include "frontends/screenshot_name.h"
+#include "frontends/start_keys.h"
 #include "frontends/window/window_canvas.h"
 #include "frontends/window/window_layout.h"
 #include "frontends/window/x11_extras.h"
@@ -130,7 +131,11 @@ std::optional<PcKey> special_key(SDL_Keycode sym, bool numlock) {
 class WindowFrontend : public Frontend {
 public:
     WindowFrontend(const PlatformOptions& o, std::string title)
-        : square_(o.square_pixels), title_(std::move(title)), shot_name_(o.program), data_folder_(o.data_folder) {}
+        : square_(o.square_pixels),
+          title_(std::move(title)),
+          start_keys_(o.keys),
+          shot_name_(o.program),
+          data_folder_(o.data_folder) {}
     ~WindowFrontend() override { close(); }
 
     // Opens the window; false with `why` filled when SDL cannot.
@@ -175,7 +180,10 @@ public:
         return true;
     }
 
-    void keyboard_empty(Machine& m, bool) override { pump(m); }
+    void keyboard_empty(Machine& m, bool waiting) override {
+        start_keys_.type_next(m, waiting);
+        pump(m);
+    }
 
     void pump(Machine& m) override {
         if (signal_stop_pending()) m.request_stop();
@@ -433,6 +441,7 @@ private:
 
     bool square_;
     std::string title_;
+    StartKeys start_keys_;
     KeyOverlayState overlay_;
     bool text_swallowed_ = false;  // the key that hid the overlay, or a held key, types nothing
     std::bitset<256> held_;        // X key codes down since before the window had them, till released
