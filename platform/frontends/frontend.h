@@ -36,7 +36,7 @@ std::unique_ptr<Frontend> make_headless_frontend(const PlatformOptions& options,
 std::unique_ptr<Frontend> make_window_frontend(const PlatformOptions& options, const std::string& title,
                                                std::string& why);
 // The terminal on standard input and output; none, with the reason in
-// `why`, when they are not a terminal or it is smaller than 80x25.
+// `why`, when they are not a terminal or it is smaller than 80x24.
 std::unique_ptr<Frontend> make_terminal_frontend(const PlatformOptions& options, std::string& why);
 // The page's canvas, in the browser build (frontends/browser/).
 std::unique_ptr<Frontend> make_browser_frontend(const PlatformOptions& options);
