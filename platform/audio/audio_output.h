@@ -30,6 +30,9 @@ public:
     void drop_music() { ring_.drop_queued(); }
     void set_music_volume(std::uint8_t v) { music_volume_.store(v, std::memory_order_relaxed); }
     std::uint8_t music_volume() const { return music_volume_.load(std::memory_order_relaxed); }
+    // The volume on this computer in percent (--volume), over everything
+    // the device plays; the program's own music volume is apart from it.
+    void set_host_volume(int percent) { host_volume_.store(percent, std::memory_order_relaxed); }
 
     // Called once when the program ends.
     virtual void finish(Machine&) {}
@@ -50,10 +53,13 @@ protected:
     // wave added to n frames.
     void mix_music(StereoFrame* out, std::size_t n);
     void add_speaker(StereoFrame* out, std::size_t n, std::uint32_t speaker_hz);
+    // The host's volume over n frames of the finished mix.
+    void apply_host_volume(StereoFrame* out, std::size_t n) const;
 
 private:
     AudioRing ring_;
     std::atomic<std::uint8_t> music_volume_{255};
+    std::atomic<int> host_volume_{100};
     double speaker_phase_ = 0;  // in periods, 0..1
 };
 

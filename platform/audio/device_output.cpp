@@ -58,6 +58,7 @@ private:
             const SpeakerTimeline::Run& run = tones.runs[i];
             d->add_speaker(out + run.first, run.end - run.first, run.hz);
         }
+        d->apply_host_volume(out, n);
     }
 
     const SdlModule* module_ = nullptr;

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "frontends/options.h"
 #include "pc/machine_host.h"
-
-struct PlatformOptions;
 
 class Frontend : public MachineHost {
 public:
@@ -23,6 +23,9 @@ public:
     // The first failure to write what the run was asked to record (a
     // transcript, a picture), as a message; empty while none.
     virtual std::string failure() const { return {}; }
+    // The window's place, size and full-screen state as finish() found
+    // them, for the next run; none but for a window.
+    virtual std::optional<WindowPlacement> window_placement() const { return std::nullopt; }
     // The system's sleep (host_sleep.cpp); the browser yields instead.
     void rest_until(Machine& m, std::uint64_t t_ns) override;
 };

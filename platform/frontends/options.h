@@ -63,13 +63,14 @@ struct PlatformOptions {
     std::string transcript_path;  // absolute, so --dir does not move them
     std::string png_dir;
     std::string wav_path;
-    std::string record_path;  // headless: an animated GIF of every frame change
-    int snap_every_ms = 0;    // headless: a snapshot every N ms of machine time; 0: none
-    std::string export_dir;   // zine: export the pages into this folder and end
-    int export_font = 6;      // the font of the exported pictures (6: the built-in one)
-    std::string dir;          // --dir: the magazine's folder to run in
-    std::string article;      // --article: the article opened at the start
-    bool list = false;        // --list: print the program's contents and end
+    std::string record_path;     // headless: an animated GIF of every frame change
+    int snap_every_ms = 0;       // headless: a snapshot every N ms of machine time; 0: none
+    std::string export_dir;      // zine: export the pages into this folder and end
+    int export_font = 6;         // the font of the exported pictures (6: the built-in one)
+    std::string dir;             // --dir: the magazine's folder to run in
+    std::string screenshot_dir;  // where the window saves its pictures (absolute; empty: nowhere)
+    std::string article;         // --article: the article opened at the start
+    bool list = false;           // --list: print the program's contents and end
     bool realtime = false;
     bool help = false;
     bool version = false;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "audio/audio_output.h"
@@ -14,6 +15,8 @@
 #include "frontends/options.h"
 #include "host/magazine_folder.h"
 #include "host/page_export.h"
+#include "host/pictures_folder.h"
+#include "host/remembered.h"
 #include "host/screen_handoff.h"
 #include "pc/dos_files.h"
 #include "pc/machine.h"
@@ -110,6 +113,25 @@ void note_missing_sound(const ProgramInfo& program, const MagazineFolder& folder
                  m.sound_config, folder.path.c_str(), folder.shared.empty() ? m.setup_built : m.setup_installed);
 }
 
+std::string current_folder() {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    return ec ? std::string() : here.string();
+}
+
+// What this run leaves for the next: the window as it was at the end, and
+// the sound as asked for now or before. Written only when it changed.
+void remember(const ProgramInfo& program, const std::string& path, const Remembered& before, const Frontend& frontend,
+              int volume, bool muted) {
+    Remembered after = before;
+    if (const std::optional<WindowPlacement> window = frontend.window_placement()) after.window = *window;
+    after.volume = volume;
+    after.mute = muted;
+    std::string why;
+    if (after != before && !write_remembered(path, after, why))
+        std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());
+}
+
 // After "Runtime error 002": the folder the files were looked for in.
 void hint_missing_files(const ProgramInfo& program, const MagazineFolder& folder) {
     if (holds_magazine(program.magazine, folder.path) || !folder.shared.empty()) return;
@@ -150,10 +172,20 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
     }
     MagazineFolder folder = choose_magazine_folder(program.magazine, options.dir);
     if (!folder.error.empty()) return refuse(program, folder.error, no_folder_exit);
+    // Screenshots go where the person who started the program looks.
+    options.screenshot_dir = pictures_folder(current_folder(), installed_share_dir(program.magazine));
     std::string why_not_entered;
     if (!enter_magazine_folder(folder, why_not_entered)) return refuse(program, why_not_entered, no_folder_exit);
 
     const bool headless = options.mode == PlatformOptions::Mode::headless;
+    // A person's runs remember the window and the sound for the next one;
+    // a headless run is the same whatever ran before it.
+    const std::string remembered_file =
+        headless || options.mode == PlatformOptions::Mode::browser ? "" : remembered_path(program.magazine.folder);
+    const Remembered remembered = read_remembered(remembered_file);
+    apply_remembered(options, remembered);
+    const int volume = options.volume.value_or(100);
+    const bool muted = options.mute.value_or(false);
     // The recording opens first: a place that takes no file is refused
     // before anything is shown.
     std::unique_ptr<AudioOutput> audio;
@@ -176,7 +208,8 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
     machine.host = frontend.get();
     // Sound: the host's device where a person listens, machine time (and
     // --wav) in headless runs.
-    if (!audio) audio = open_audio_output(true, {});
+    if (!audio) audio = open_audio_output(!muted, {});
+    audio->set_host_volume(volume);
     machine.audio = audio.get();
     Console con(machine, audio.get());
 
@@ -216,6 +249,7 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
     machine.host = nullptr;
     // The screen's runtime error line names no file: this line does.
     if (!runtime_error_what.empty()) std::fprintf(stderr, "%s: %s\n", program.name, runtime_error_what.c_str());
+    if (!remembered_file.empty()) remember(program, remembered_file, remembered, *frontend, volume, muted);
     if (missing_file) hint_missing_files(program, folder);
     if (sound_note && options.mode == PlatformOptions::Mode::terminal) note_missing_sound(program, folder);
     for (const std::string& failure : {frontend->failure(), audio ? audio->failure() : std::string()}) {

@@ -31,6 +31,8 @@ class TerminalLive : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!live::have("tmux")) GTEST_SKIP() << "tmux is not installed";
+        // What the runs remember for the next stays in the test's own folder.
+        setenv("XDG_STATE_HOME", (dir.path() + "/state").c_str(), 1);
     }
     std::string file(const std::string& name) const { return live::read_text(dir.path() + "/" + name); }
     // The program has ended and the shell has noted the terminal's settings after it.
@@ -77,6 +79,24 @@ TEST_F(TerminalLive, RuntimeErrorLeavesTheTerminalAsItWasAndItsLineBehind) {
     EXPECT_EQ(file("after.txt"), file("before.txt"));
     EXPECT_NE(pane.capture().find("Runtime error 002 at "), std::string::npos) << pane.capture();
     EXPECT_NE(pane.capture().find("looked for in " + dir.path()), std::string::npos) << pane.capture();
+}
+
+TEST_F(TerminalLive, MuteAndVolumeAreRememberedForTheNextRun) {
+    const std::string remembered = dir.path() + "/state/moonquill/remembered";
+    struct Case {
+        const char* options;
+        const char* remembers;
+    } cases[] = {
+        {"--mute", "volume 100\nmute 1\n"}, {"", "volume 100\nmute 1\n"}, {"--volume=40", "volume 40\nmute 0\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::remove((dir.path() + "/after.txt").c_str());
+        // No magazine here: the run ends at once with its runtime error.
+        TmuxPane pane(100, 30, dir.path(), quoted(ZINE_BIN) + " --terminal " + c.options);
+        ASSERT_TRUE(live::wait_for([&] { return ended(); })) << pane.capture();
+        EXPECT_EQ(live::rtrim(file("rc.txt")), "2");
+        EXPECT_NE(live::read_text(remembered).find(c.remembers), std::string::npos) << live::read_text(remembered);
+    }
 }
 
 TEST_F(TerminalLive, ColoursFollowWhatTheTerminalSaysAndADumbOneIsRefused) {
