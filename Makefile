@@ -21,7 +21,7 @@ FUZZ_TARGETS = module_loader article settings sound_config font_bank terminal_ke
 # Sanitizer runs: leaks inside the system's libraries are not ours; UB stops the run.
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps test-deps configure configure-tests run test install package clean asan asan-test tidy bench soak fuzz tour
+.PHONY: all deps test-deps configure configure-tests run test install package package-test readme-options clean asan asan-test tidy bench soak fuzz tour
 
 # Reading needs only the programs and the magazine. One build folder
 # serves both: `make` configures it without the tests only when it is new,
@@ -56,10 +56,13 @@ run: all
 	@cd $(BUILD)/magazine && ../bin/zine $(ARGS); code=$$?; [ $$code -eq 0 ] || [ $$code -eq 255 ] || exit $$code
 
 install: all
+	@cmake --build $(BUILD) -j $(JOBS) --target man_pages
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-package: all
-	scripts/package-deb.sh $(BUILD) $(BUILD)
+# The README's table of options, made from the option table (make test checks it).
+readme-options: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target option_pages
+	$(BUILD)/bin/option_pages readme README.md
 
 test: configure-tests
 	cmake --build $(BUILD) -j $(JOBS)

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/magazine_folder.h"
+
 namespace {
 std::string state_home() {
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -17,14 +19,6 @@ std::string state_home() {
     const char* home = std::getenv("HOME");
     if (home && *home == '/') return std::string(home) + "/.local/state";
     return {};
-}
-
-// Makes each missing folder of `path` for this user alone (the XDG base
-// directory rules ask 0700 of the folders a program makes there).
-bool make_folders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        if (::mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
-    return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 }  // namespace
 
@@ -84,7 +78,7 @@ Remembered read_remembered(const std::string& path) {
 
 bool write_remembered(const std::string& path, const Remembered& r, std::string& why) {
     const std::string folder = path.substr(0, path.find_last_of('/'));
-    if (!make_folders(folder)) {
+    if (!make_private_folders(folder)) {
         why = "cannot make " + folder + ": " + std::strerror(errno);
         return false;
     }
