@@ -5,7 +5,7 @@
 #              again in a sanitizer build, with short fuzz runs; then clang-tidy
 # make install the programs, the issue's files, man pages and desktop entry
 #              under PREFIX (/usr/local), staged under DESTDIR when given
-# make package a Debian package in build/
+# make package a Debian package in build/ (make package-test: lintian and an installed run)
 # make bench  every benchmark and the idle CPU of the frontends, one table
 # make soak   a few minutes of every screen, article, font and tune under ASan
 # make fuzz   long runs of every fuzz target (FUZZ_RUNS executions each)
@@ -64,11 +64,27 @@ readme-options: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target option_pages
 	$(BUILD)/bin/option_pages readme README.md
 
+# The Debian package, built apart from $(BUILD) in $(BUILD)/deb/ as Debian
+# builds packages (scripts/package-deb.sh); the .deb lands in $(BUILD)/.
+package: deps
+	@scripts/install-deps.sh package
+	@JOBS=$(JOBS) scripts/package-deb.sh $(BUILD)
+
+# The package as a reader gets it: lintian has nothing to say about it
+# (packaging/debian/moonquill.lintian-overrides holds what the issue's own
+# words are the cause of), and it installs and runs (tests/install/).
+package-test: deps
+	@scripts/install-deps.sh package
+	@deb=$$(JOBS=$(JOBS) scripts/package-deb.sh $(BUILD)) && \
+	  lintian --fail-on error,warning $(BUILD)/deb/moonquill_*.changes && \
+	  tests/install/installed_run.sh "$$deb"
+
 test: configure-tests
 	cmake --build $(BUILD) -j $(JOBS)
 	scripts/check-format.sh
 	scripts/check-layers.py
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory package-test
 	$(if $(filter 1,$(WEB)),$(MAKE) --no-print-directory web-test)
 	$(MAKE) --no-print-directory asan-test
 	$(MAKE) --no-print-directory tidy
