@@ -10,6 +10,7 @@
 // it, writing a WAV file or nothing at all.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     // Whether the output can be heard; a device that opens on first use
     // opens here.
     virtual bool usable() { return true; }
+    // Told once, with the reason, when the host's audio device cannot be
+    // opened (from the machine's thread).
+    std::function<void(const std::string& why)> on_unavailable;
 
 protected:
     // Fills `out` with n frames: queued music at the music volume (silence

@@ -210,6 +210,13 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
     // --wav) in headless runs.
     if (!audio) audio = open_audio_output(!muted, {});
     audio->set_host_volume(volume);
+    // Said once where a person sees it: at once beside a window, after the
+    // run in a terminal (which the line would cut across).
+    std::string no_audio;
+    audio->on_unavailable = [&](const std::string& why) {
+        no_audio = std::string(program.name) + ": no audio device: " + why + "; the magazine runs without music\n";
+        if (options.mode != PlatformOptions::Mode::terminal) std::fputs(no_audio.c_str(), stderr);
+    };
     machine.audio = audio.get();
     Console con(machine, audio.get());
 
@@ -252,6 +259,7 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
     if (!remembered_file.empty()) remember(program, remembered_file, remembered, *frontend, volume, muted);
     if (missing_file) hint_missing_files(program, folder);
     if (sound_note && options.mode == PlatformOptions::Mode::terminal) note_missing_sound(program, folder);
+    if (!no_audio.empty() && options.mode == PlatformOptions::Mode::terminal) std::fputs(no_audio.c_str(), stderr);
     for (const std::string& failure : {frontend->failure(), audio ? audio->failure() : std::string()}) {
         if (failure.empty()) continue;
         std::fprintf(stderr, "%s: %s\n", program.name, failure.c_str());

@@ -81,6 +81,24 @@ TEST_F(TerminalLive, RuntimeErrorLeavesTheTerminalAsItWasAndItsLineBehind) {
     EXPECT_NE(pane.capture().find("looked for in " + dir.path()), std::string::npos) << pane.capture();
 }
 
+// --article types the way there as the magazine asks for keys; Esc then
+// returns to the article's screen, as it does for a reader who went there.
+TEST_F(TerminalLive, ArticleOpensThroughTheMenusAndEscReturnsToItsScreen) {
+    copy_magazine_files(dir.path());
+    TmuxPane pane(100, 30, dir.path(), quoted(ZINE_BIN) + " --terminal --article quotes");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("assorted scene quotes") != std::string::npos; }, 15))
+        << pane.capture();
+    pane.keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Turn over a new leaf") != std::string::npos; }, 15))
+        << pane.capture();
+    pane.keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Configuracion") != std::string::npos; }, 15))
+        << pane.capture();
+    pane.keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15));
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
+}
+
 TEST_F(TerminalLive, MuteAndVolumeAreRememberedForTheNextRun) {
     const std::string remembered = dir.path() + "/state/moonquill/remembered";
     struct Case {

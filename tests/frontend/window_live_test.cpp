@@ -364,4 +364,31 @@ TEST_F(WindowLive, SizeScaleAndFullScreenAskedForOrAsTheLastRunLeftThem) {
     EXPECT_NE(live::read_text(remembered).find("window 100 50 1 720 540 1"), std::string::npos)
         << live::read_text(remembered);
 }
+
+// Where SDL tries Wayland first and falls back to X11, libwayland's line
+// about XDG_RUNTIME_DIR stays off standard error; where no audio device
+// opens, standard error says why, once.
+TEST_F(WindowLive, StandardErrorSaysWhatMattersToAReaderOnce) {
+    copy_magazine_files(dir.path());
+    ScratchDir::write(path("SOUND.CFG"), {0x04, 0x00, 0x20, 0x02, 0x07, 0x01, 0x44, 0xAC});
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    setenv("SDL_VIDEODRIVER", "wayland,x11", 1);
+    setenv("SDL_AUDIODRIVER", "nonesuch", 1);
+    start({ZINE_BIN, "--window"});
+    const bool found = find_window("MoonQuill issue #3");
+    for (const char* name : {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"}) unsetenv(name);
+    ASSERT_TRUE(found) << why_no_window();
+    const std::string said = "no audio device: ";
+    ASSERT_TRUE(live::wait_for([&] { return live::read_text(path("err.txt")).find(said) != std::string::npos; }, 15))
+        << live::read_text(path("err.txt"));
+    keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15));
+    EXPECT_EQ(exit_code(), 0);
+    const std::string err = live::read_text(path("err.txt"));
+    EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+    EXPECT_EQ(err.find(said), err.rfind(said)) << "once: " << err;
+    EXPECT_NE(err.find("nonesuch"), std::string::npos) << "SDL's reason: " << err;
+    EXPECT_NE(err.find("; the magazine runs without music\n"), std::string::npos) << err;
+}
 }  // namespace

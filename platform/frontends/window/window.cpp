@@ -24,6 +24,7 @@
 #include "frontends/options.h"
 #include "frontends/screenshot_name.h"
 #include "frontends/start_keys.h"
+#include "frontends/window/video_start.h"
 #include "frontends/window/window_canvas.h"
 #include "frontends/window/window_layout.h"
 #include "frontends/window/x11_extras.h"
@@ -151,7 +152,7 @@ public:
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
         if (!data_folder_.empty()) use_compose_cache(data_folder_);
         tolerate_events_to_gone_windows();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!start_sdl_video()) {
             why = std::string("cannot open a window: ") + SDL_GetError();
             return false;
         }
