@@ -243,3 +243,25 @@ TEST_F(Cli, AMissingMagazineNamesTheFolderAndDirRunsInAnother) {
     EXPECT_EQ(nowhere.exit_code, 66);
     EXPECT_TRUE(has(nowhere.err, "nowhere")) << nowhere.err;
 }
+
+// A magazine folder that takes no files: the runtime error's line names no
+// file, so standard error says which and why. Run as an ordinary user,
+// since root writes anywhere.
+TEST_F(Cli, AFolderThatTakesNoFilesIsNamedAfterTheRuntimeError) {
+    copy_magazine_files(dir.path());
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::permissions(e.path(), fs::perms(0444));
+    fs::permissions(dir.path(), fs::perms(0555));
+    std::vector<std::string> args = {ZINE_BIN, "--headless", "--keys", "Esc"};
+    if (geteuid() == 0) {
+        const std::string nobody = "65534";
+        for (const auto& e : fs::directory_iterator(dir.path())) ASSERT_EQ(lchown(e.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+        args.insert(args.begin(),
+                    {"/usr/bin/setpriv", "--reuid=" + nobody, "--regid=" + nobody, "--clear-groups", "--"});
+    }
+    const Result r = run(args, dir.path());
+    fs::permissions(dir.path(), fs::perms(0755));
+    EXPECT_EQ(r.exit_code, 5) << r.err;
+    EXPECT_TRUE(has(r.out, "Runtime error 005 at ")) << r.out;
+    EXPECT_TRUE(has(r.err, "zine: mq-03.cfg: Permission denied")) << r.err;
+}
