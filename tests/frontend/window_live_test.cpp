@@ -335,9 +335,10 @@ TEST_F(WindowLive, SizeScaleAndFullScreenAskedForOrAsTheLastRunLeftThem) {
         g = geometry_of(window_);
         return true;
     };
-    auto end_setup = [&] {
+    auto end_setup = [&]() -> testing::AssertionResult {
         keys("Escape");
-        return live::wait_for([&] { return ended(); }) && exit_code() == 0;
+        if (live::wait_for([&] { return ended(); }) && exit_code() == 0) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << why_no_window();
     };
     Geometry g;
     ASSERT_TRUE(run_setup({"--size", "800x600"}, g)) << why_no_window();
