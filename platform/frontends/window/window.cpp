@@ -507,14 +507,14 @@ private:
     std::string title_;
     StartKeys start_keys_;
     KeyOverlayState overlay_;
-    bool text_swallowed_ = false;  // the key that hid the overlay, or a held key, types nothing
-    std::bitset<256> held_;        // X key codes down since before the window had them, till released
-    bool ignore_key_ = false;      // SDL's event of a held key's repeat is next
-    std::string program_;          // in messages
-    std::string shot_name_;        // screenshots are FOLDER/NAME-0001.png; empty: no folder takes them
+    bool text_swallowed_ = false;      // the key that hid the overlay, or a held key, types nothing
+    std::bitset<256> held_;            // X key codes down since before the window had them, till released
+    bool ignore_key_ = false;          // SDL's event of a held key's repeat is next
+    std::string program_;              // in messages
+    std::string shot_name_;            // screenshots are FOLDER/NAME-0001.png; empty: no folder takes them
     Clock::time_point title_until_{};  // the title says where a screenshot went until then
-    std::string data_folder_;      // the magazine's folder name, for the compose cache
-    SDL_Rect windowed_{};          // size and place before full screen
+    std::string data_folder_;          // the magazine's folder name, for the compose cache
+    SDL_Rect windowed_{};              // size and place before full screen
     bool video_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowCanvas> canvas_;
