@@ -5,6 +5,9 @@
 //
 // The address may carry a key script, played as a headless run plays one:
 //   index.html#keys=Down Enter wait:500 Down Down Down Enter
+// and the name of an article to open (zine --list shows the names), as
+// --article NAME opens it: through the magazine's own menus.
+//   index.html#article=QUOTES
 (function () {
   'use strict';
   const W = 720, H = 400;
@@ -283,6 +286,7 @@
   window.addEventListener('pagehide', saveFiles);
 
   window.Module = {
+    arguments: program === 'zine' && hash.get('article') ? ['--article', hash.get('article')] : [],
     preRun: [prepareFiles],
     onRuntimeInitialized: layFiles,
     print: (text) => console.log(text),

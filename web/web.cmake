@@ -58,10 +58,23 @@ endforeach()
 # The music library never waits, so its functions are left uninstrumented:
 # zine.wasm is 1.83 MB instead of 2.31 MB (595 KB gzipped instead of 721 KB).
 target_link_options(zine PRIVATE "-sASYNCIFY_REMOVE=['OpenMPT::*','openmpt::*','mpt::*']")
-# The magazine's files, preloaded into the folder the program runs from.
-target_link_options(zine PRIVATE --preload-file ${ZINE_NATIVE_BUILD}/magazine@/magazine)
+# The magazine's files, preloaded into the folder the program runs from, as
+# the issue ships them: the settings and the sound configuration from their
+# sources, not the native build folder's copies, which `make run` changes
+# (its run count).
 file(GLOB magazine_files ${ZINE_NATIVE_BUILD}/magazine/*)
-set_property(TARGET zine APPEND PROPERTY LINK_DEPENDS ${magazine_files})
+set(issue_settings ${PROJECT_SOURCE_DIR}/issue/settings/mq-03.cfg ${PROJECT_SOURCE_DIR}/issue/settings/SOUND.CFG)
+set(SHIPPED_DIR ${CMAKE_BINARY_DIR}/magazine)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/magazine.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${SHIPPED_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZINE_NATIVE_BUILD}/magazine ${SHIPPED_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${issue_settings} ${SHIPPED_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/magazine.stamp
+  DEPENDS ${magazine_files} ${issue_settings})
+add_custom_target(shipped_magazine DEPENDS ${CMAKE_BINARY_DIR}/magazine.stamp)
+add_dependencies(zine shipped_magazine)
+target_link_options(zine PRIVATE --preload-file ${SHIPPED_DIR}@/magazine)
+set_property(TARGET zine APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/magazine.stamp)
 
 # The page: everything in web/ but the build's own files.
 set(page_files index.html setup.html page.js page.css audio_worklet.js)

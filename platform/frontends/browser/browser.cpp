@@ -1,14 +1,17 @@
 // The browser frontend: the adapter's picture on the page's canvas, presented
 // at a retrace only when it changed; the page's key events translated as the
 // window translates its own (the wheel as Up and Down, F1 for the key
-// overlay); a key script from the page's address played as
-// a headless run plays one, after which the person at the keyboard goes on.
+// overlay); a key script from the page's address played as a headless run
+// plays one, after the way to the article the address names (#article=NAME,
+// given to the program as --article NAME), after which the person at the
+// keyboard goes on.
 // The real clock is the page's: every sleep hands the time to the page's
 // event loop (page.h), which is what lets keys, pictures and sound through.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontends/browser/dom_keys.h"
@@ -48,7 +51,12 @@ constexpr std::uint64_t sound_wake_ns = 50'000'000;
 
 class BrowserFrontend : public Frontend {
 public:
-    BrowserFrontend() : script_(page_key_script()), pixels_(new std::uint32_t[std::size_t(scan_width) * scan_height]) {}
+    // `keys`: the way to the article of --article, typed before the page's script.
+    explicit BrowserFrontend(std::vector<ScriptItem> keys)
+        : script_(std::move(keys)), pixels_(new std::uint32_t[std::size_t(scan_width) * scan_height]) {
+        const std::vector<ScriptItem> page = page_key_script();
+        script_.insert(script_.end(), page.begin(), page.end());
+    }
 
     void keyboard_empty(Machine& m, bool waiting) override {
         pump(m);
@@ -169,4 +177,6 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<Frontend> make_browser_frontend(const PlatformOptions&) { return std::make_unique<BrowserFrontend>(); }
+std::unique_ptr<Frontend> make_browser_frontend(const PlatformOptions& o) {
+    return std::make_unique<BrowserFrontend>(o.keys);
+}
