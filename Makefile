@@ -1,11 +1,11 @@
 # make         build the programs into build/bin and the magazine into build/magazine
-# make run     build, then read the magazine
+# make run     build, then read the magazine (ARGS='--terminal' passes options)
 # make test    build everything with the tests, then run every test; the
 #              browser build's tests in headless Chromium (not with WEB=0);
 #              again in a sanitizer build, with short fuzz runs; then clang-tidy
 # make install the programs, the issue's files, man pages and desktop entry
 #              under PREFIX (/usr/local), staged under DESTDIR when given
-# make package a Debian package in build/
+# make package a Debian package in build/ (make package-test: lintian and an installed run)
 # make bench  every benchmark and the idle CPU of the frontends, one table
 # make soak   a few minutes of every screen, article, font and tune under ASan
 # make fuzz   long runs of every fuzz target (FUZZ_RUNS executions each)
@@ -21,7 +21,7 @@ FUZZ_TARGETS = module_loader article settings sound_config font_bank terminal_ke
 # Sanitizer runs: leaks inside the system's libraries are not ours; UB stops the run.
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps test-deps configure configure-tests run test install package clean asan asan-test tidy bench soak fuzz tour
+.PHONY: all deps test-deps configure configure-tests run test install package package-test readme-options clean asan asan-test tidy bench soak fuzz tour
 
 # Reading needs only the programs and the magazine. One build folder
 # serves both: `make` configures it without the tests only when it is new,
@@ -49,20 +49,42 @@ configure-tests: test-deps
 	  grep -qx 'ZINE_WERROR:BOOL=$(WERROR)' $(BUILD)/CMakeCache.txt || \
 	  $(CONFIGURE) -DZINE_TESTS=ON > $(BUILD).configure.log || (cat $(BUILD).configure.log; exit 1)
 
+# Closing the window, Ctrl+C and Ctrl+Break end the magazine through its
+# safe stop, whose exit code (255) tells a script it was stopped; for
+# `make run` that is how a reader ends it, not a failure of the build.
 run: all
-	cd $(BUILD)/magazine && ../bin/zine
+	@cd $(BUILD)/magazine && ../bin/zine $(ARGS); code=$$?; [ $$code -eq 0 ] || [ $$code -eq 255 ] || exit $$code
 
 install: all
+	@cmake --build $(BUILD) -j $(JOBS) --target man_pages
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-package: all
-	scripts/package-deb.sh $(BUILD) $(BUILD)
+# The README's table of options, made from the option table (make test checks it).
+readme-options: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target option_pages
+	$(BUILD)/bin/option_pages readme README.md
+
+# The Debian package, built apart from $(BUILD) in $(BUILD)/deb/ as Debian
+# builds packages (scripts/package-deb.sh); the .deb lands in $(BUILD)/.
+package: deps
+	@scripts/install-deps.sh package
+	@JOBS=$(JOBS) scripts/package-deb.sh $(BUILD)
+
+# The package as a reader gets it: lintian has nothing to say about it
+# (packaging/debian/moonquill.lintian-overrides holds what the issue's own
+# words are the cause of), and it installs and runs (tests/install/).
+package-test: deps
+	@scripts/install-deps.sh package
+	@deb=$$(JOBS=$(JOBS) scripts/package-deb.sh $(BUILD)) && \
+	  lintian --fail-on error,warning $(BUILD)/deb/moonquill_*.changes && \
+	  tests/install/installed_run.sh "$$deb"
 
 test: configure-tests
 	cmake --build $(BUILD) -j $(JOBS)
 	scripts/check-format.sh
 	scripts/check-layers.py
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory package-test
 	$(if $(filter 1,$(WEB)),$(MAKE) --no-print-directory web-test)
 	$(MAKE) --no-print-directory asan-test
 	$(MAKE) --no-print-directory tidy

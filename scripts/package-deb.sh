@@ -1,44 +1,43 @@
 #!/usr/bin/env bash
-# Builds a Debian package of the programs from a build folder: installs it
-# into a staging root (DESTDIR, prefix /usr) and packs that with dpkg-deb.
-# The package depends on what scripts/deps-run.txt lists.
+# Builds the Debian package as Debian builds packages: the working tree (its
+# build folders and .git left out) with packaging/debian/ as its debian/
+# folder, built by dpkg-buildpackage with debhelper (dpkg-buildflags'
+# hardened flags, dh_strip keeping the debug symbols apart in the -dbgsym
+# package, dh_shlibdeps working out Depends). The compiler's work is kept
+# in OUT_DIR/deb/obj, so a second build only compiles what changed.
 #
-#   scripts/package-deb.sh BUILD_DIR OUT_DIR [COMPRESSION]
+#   scripts/package-deb.sh OUT_DIR
 #
-# prints the .deb's path. COMPRESSION is dpkg-deb's (xz by default, as
-# readers get it; the package test asks for none, which packs the same
-# files in a second instead of ten).
+# prints the .deb's path; the -dbgsym package and the .changes lie in
+# OUT_DIR/deb/. JOBS sets the build's parallel jobs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "$1" && pwd)
-mkdir -p "$2"
-out=$(cd "$2" && pwd)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-arch=$(dpkg --print-architecture)
-stage=$(mktemp -d)
-chmod 755 "$stage"
-trap 'rm -rf "$stage"' EXIT
+top=$(cd "$here/.." && pwd)
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
+work="$out/deb"
+src="$work/moonquill"
 
-DESTDIR="$stage" cmake --install "$build" --prefix /usr --strip > /dev/null
-gzip -9n "$stage"/usr/share/man/man6/*.6
-depends=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/deps-run.txt" | paste -sd, | sed 's/,/, /g')
-mkdir -p "$stage/DEBIAN"
-cat > "$stage/DEBIAN/control" <<CONTROL
-Package: moonquill
-Version: $version
-Architecture: $arch
-Maintainer: MoonQuill editors <editors@moonquill.example>
-Installed-Size: $(du -sk --exclude=DEBIAN "$stage" | cut -f1)
-Depends: $depends
-Section: games
-Priority: optional
-Homepage: https://moonquill.example/
-Description: MoonQuill issue #3, a 1997-style disk magazine
- Menus, articles that glide by with pixel-smooth scrolling, seven screen
- fonts, palette fades, tracker music and a competition, read in 80-column
- colour text mode on a small emulated PC, in a window or a terminal.
- moonquill-setup chooses the sound card.
-CONTROL
-deb="$out/moonquill_${version}_${arch}.deb"
-dpkg-deb --root-owner-group -Z"${3:-xz}" --build "$stage" "$deb" > /dev/null
-echo "$deb"
+version=$(sed -n 's/^project(moonquill VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
+logged=$(dpkg-parsechangelog -l "$top/packaging/debian/changelog" -S Version)
+if [ "$version" != "$logged" ]; then
+  echo "package-deb.sh: the project is version $version, packaging/debian/changelog says $logged" >&2
+  exit 1
+fi
+
+# A fresh copy of the sources each time; their times are kept, so the
+# build folder beside it sees what changed.
+rm -rf "$src"
+mkdir -p "$src" "$work/obj"
+inside=${out#"$top"/}
+tar -C "$top" --exclude=./.git --exclude='./build*' --exclude="./$inside" -cf - . | tar -C "$src" -xf -
+cp -a "$top/packaging/debian" "$src/debian"
+
+(cd "$src" && DEB_BUILD_OPTIONS="parallel=${JOBS:-$(nproc)}" MOONQUILL_DEB_BUILD_DIR="$work/obj" dpkg-buildpackage -b -nc -us -uc > "$work/build.log" 2>&1) || {
+  tail -n 40 "$work/build.log" >&2
+  echo "package-deb.sh: dpkg-buildpackage failed; all it said is in $work/build.log" >&2
+  exit 1
+}
+arch=$(dpkg --print-architecture)
+cp "$work/moonquill_${version}_${arch}.deb" "$out/"
+echo "$out/moonquill_${version}_${arch}.deb"

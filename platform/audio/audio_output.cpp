@@ -39,6 +39,15 @@ void AudioOutput::add_speaker(StereoFrame* out, std::size_t n, std::uint32_t spe
     }
 }
 
+void AudioOutput::apply_host_volume(StereoFrame* out, std::size_t n) const {
+    const int percent = host_volume_.load(std::memory_order_relaxed);
+    if (percent >= 100) return;
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i].left = std::int16_t(out[i].left * percent / 100);
+        out[i].right = std::int16_t(out[i].right * percent / 100);
+    }
+}
+
 std::unique_ptr<AudioOutput> open_audio_output(bool device, const std::string& wav_path) {
     if (device && wav_path.empty()) return device_output_on_first_use();
     return std::make_unique<MachineTimeOutput>(wav_path);

@@ -10,6 +10,7 @@
 // it, writing a WAV file or nothing at all.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     void drop_music() { ring_.drop_queued(); }
     void set_music_volume(std::uint8_t v) { music_volume_.store(v, std::memory_order_relaxed); }
     std::uint8_t music_volume() const { return music_volume_.load(std::memory_order_relaxed); }
+    // The volume on this computer in percent (--volume), over everything
+    // the device plays; the program's own music volume is apart from it.
+    void set_host_volume(int percent) { host_volume_.store(percent, std::memory_order_relaxed); }
 
     // Called once when the program ends.
     virtual void finish(Machine&) {}
@@ -38,6 +42,9 @@ public:
     // Whether the output can be heard; a device that opens on first use
     // opens here.
     virtual bool usable() { return true; }
+    // Told once, with the reason, when the host's audio device cannot be
+    // opened (from the machine's thread).
+    std::function<void(const std::string& why)> on_unavailable;
 
 protected:
     // Fills `out` with n frames: queued music at the music volume (silence
@@ -50,10 +57,13 @@ protected:
     // wave added to n frames.
     void mix_music(StereoFrame* out, std::size_t n);
     void add_speaker(StereoFrame* out, std::size_t n, std::uint32_t speaker_hz);
+    // The host's volume over n frames of the finished mix.
+    void apply_host_volume(StereoFrame* out, std::size_t n) const;
 
 private:
     AudioRing ring_;
     std::atomic<std::uint8_t> music_volume_{255};
+    std::atomic<int> host_volume_{100};
     double speaker_phase_ = 0;  // in periods, 0..1
 };
 

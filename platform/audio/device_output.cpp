@@ -40,7 +40,8 @@ public:
         tried_ = true;
         std::string why;
         module_ = sdl_module(why);
-        if (module_) device_ = module_->open_audio(rate, &DeviceOutput::fill, this);
+        if (module_) device_ = module_->open_audio(rate, &DeviceOutput::fill, this, why);
+        if (!device_ && on_unavailable) on_unavailable(why.empty() ? "no device answered" : why);
         return device_ != nullptr;
     }
 
@@ -58,6 +59,7 @@ private:
             const SpeakerTimeline::Run& run = tones.runs[i];
             d->add_speaker(out + run.first, run.end - run.first, run.hz);
         }
+        d->apply_host_volume(out, n);
     }
 
     const SdlModule* module_ = nullptr;

@@ -43,9 +43,12 @@ void callback(void* self, Uint8* stream, int bytes) {
 }
 }  // namespace
 
-void* sdl_open_audio(int rate, void (*fill)(void*, StereoFrame*, std::size_t), void* user) {
+void* sdl_open_audio(int rate, void (*fill)(void*, StereoFrame*, std::size_t), void* user, std::string& why) {
     QuietStandardError quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+        return nullptr;
+    }
     auto* d = new Device{0, fill, user};
     SDL_AudioSpec want{};
     want.freq = rate;
@@ -57,6 +60,7 @@ void* sdl_open_audio(int rate, void (*fill)(void*, StereoFrame*, std::size_t), v
     SDL_AudioSpec have{};
     d->id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (d->id == 0) {
+        why = SDL_GetError();
         delete d;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "frontends/options.h"
 #include "pc/machine_host.h"
-
-struct PlatformOptions;
 
 class Frontend : public MachineHost {
 public:
@@ -23,6 +23,9 @@ public:
     // The first failure to write what the run was asked to record (a
     // transcript, a picture), as a message; empty while none.
     virtual std::string failure() const { return {}; }
+    // The window's place, size and full-screen state as finish() found
+    // them, for the next run; none but for a window.
+    virtual std::optional<WindowPlacement> window_placement() const { return std::nullopt; }
     // The system's sleep (host_sleep.cpp); the browser yields instead.
     void rest_until(Machine& m, std::uint64_t t_ns) override;
 };
@@ -36,7 +39,7 @@ std::unique_ptr<Frontend> make_headless_frontend(const PlatformOptions& options,
 std::unique_ptr<Frontend> make_window_frontend(const PlatformOptions& options, const std::string& title,
                                                std::string& why);
 // The terminal on standard input and output; none, with the reason in
-// `why`, when they are not a terminal or it is smaller than 80x25.
+// `why`, when they are not a terminal or it is smaller than 80x24.
 std::unique_ptr<Frontend> make_terminal_frontend(const PlatformOptions& options, std::string& why);
 // The page's canvas, in the browser build (frontends/browser/).
 // Its keys are those of `options.keys`, then the page's address's (#keys=).

@@ -1,11 +1,15 @@
 #pragma once
 // The command line of both programs: the platform's options (where the
-// screen goes, headless runs, the magazine's folder) and nothing else. An
-// option that is not understood, or that does not apply to the program or
-// to the chosen frontend, is refused; the table in options.cpp holds one
-// line per option and says which program takes it.
+// screen goes, the window and the sound, headless runs, the magazine's
+// folder, the article to open) and nothing else. An option that is not
+// understood, or that does not apply to the program or to the chosen
+// frontend, is refused; the table in options.cpp holds one line per option
+// and says which program takes it. --help, the manual pages and the README
+// are all made from that table.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontends/key_script.h"
@@ -33,28 +37,53 @@ struct ProgramInfo {
     const char* title = "";        // the window's title
     const char* description = "";  // the one line under "Usage:"
     MagazineIdentity magazine;
-    // The keys that open the article of that name from the program's first
-    // screen, worked out from its menus; empty when no menu opens one (and
-    // for a program without articles, which leaves this unset).
-    std::string (*article_keys)(const std::string& name) = nullptr;
+    // A program whose screens open articles: what --list prints (its
+    // screens and articles, with the name each article is opened by), and
+    // the key script that opens the article NAME from the program's first
+    // screen, or none when no article has that name.
+    std::string (*contents)() = nullptr;
+    std::optional<std::string> (*article_keys)(std::string_view name) = nullptr;
+};
+
+// The window's place, size and full-screen state: asked for on the command
+// line, or as the last run left it.
+struct WindowPlacement {
+    int x = 0, y = 0;     // the window's top left corner on the desktop
+    bool placed = false;  // whether x and y say anything (else centred)
+    int w = 0, h = 0;     // 0: the window's own choice
+    bool fullscreen = false;
+    bool operator==(const WindowPlacement&) const = default;
 };
 
 struct PlatformOptions {
     enum class Mode { automatic, headless, window, terminal, browser } mode = Mode::automatic;
+    // The keys typed at the start: a headless run's script, and the way to
+    // the article of --article in every frontend.
     std::vector<ScriptItem> keys;
     std::string transcript_path;  // absolute, so --dir does not move them
     std::string png_dir;
     std::string wav_path;
-    std::string record_path;  // headless: an animated GIF of every frame change
-    int snap_every_ms = 0;    // headless: a snapshot every N ms of machine time; 0: none
-    std::string export_dir;   // zine: export the pages into this folder and end
-    int export_font = 6;      // the font of the exported pictures (6: the built-in one)
-    std::string dir;          // --dir: the magazine's folder to run in
-    std::string article;      // an article to open at the start (the browser page's #article=NAME)
+    std::string record_path;     // headless: an animated GIF of every frame change
+    int snap_every_ms = 0;       // headless: a snapshot every N ms of machine time; 0: none
+    std::string export_dir;      // zine: export the pages into this folder and end
+    int export_font = 6;         // the font of the exported pictures (6: the built-in one)
+    std::string dir;             // --dir: the magazine's folder to run in
+    std::string screenshot_dir;  // where the window saves its pictures (absolute; empty: nowhere)
+    std::string article;         // --article: the article opened at the start
+    bool list = false;           // --list: print the program's contents and end
     bool realtime = false;
     bool help = false;
     bool version = false;
     bool square_pixels = false;
+    // The window as asked for (--fullscreen, --scale, --size), or as the
+    // last run left it when nothing was asked; see `window_asked`.
+    WindowPlacement window;
+    bool window_asked = false;
+    int window_scale = 0;  // --scale N; 0: not asked
+    // The sound on this computer (not the magazine's own volume menu): a
+    // percentage and a mute, when asked for.
+    std::optional<int> volume;
+    std::optional<bool> mute;
     int cpu_class = 386;
     std::size_t heap_bytes = 0;   // 0: the machine's default
     std::int64_t disk_free = -1;  // -1: unlimited
@@ -67,4 +96,16 @@ PlatformOptions parse_platform_options(const ProgramInfo& program, int argc, cha
 // "Usage: NAME [options]", the description and the options NAME takes.
 std::string platform_options_help(const ProgramInfo& program);
 std::string platform_usage_line(const ProgramInfo& program);
+// The version line, the copyright and the licence.
 std::string platform_version_text(const ProgramInfo& program);
+
+// The options as the manual pages and the README list them, from the same
+// table as --help and the parser: every spelling with its value, the
+// programs that take it, and what it does (ranges included) as one text.
+struct OptionDoc {
+    std::vector<std::string> names;  // "-h", "--help"
+    std::string value;               // "N", "DIR"; empty for a flag
+    unsigned programs = 0;           // ProgramInfo::Kind bits
+    std::string help;
+};
+std::vector<OptionDoc> platform_option_docs();

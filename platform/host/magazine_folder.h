@@ -1,11 +1,15 @@
 #pragma once
 // Where a program runs: the folder whose files the DOS layer sees. The
-// folder given with --dir; else the current one when it holds the
-// magazine's files (as build/magazine/ does); else, for an installed
-// program, a folder of the user's own (under $XDG_DATA_HOME) in front of
-// the read-only files installed in share/FOLDER/; else the current one,
-// where the magazine will miss its files. FOLDER, the user's folder and the
-// file that tells a magazine's folder come from the program's entry.
+// folder given with --dir (for an installed program, one without the
+// magazine's files keeps the user's own in front of the installed ones);
+// else the current one when it holds the magazine's files (as
+// build/magazine/ does); else, for an installed program, a folder of the
+// user's own (under $XDG_DATA_HOME) in front of the read-only files
+// installed in share/FOLDER/; else the current one, where the magazine will
+// miss its files. The installed folder is never run in, whoever runs the
+// program and from wherever: its files are read behind the user's own.
+// FOLDER, the user's folder and the file that tells a magazine's folder
+// come from the program's entry.
 #include <string>
 #include <vector>
 
@@ -31,6 +35,11 @@ bool enter_magazine_folder(const MagazineFolder& folder, std::string& why);
 // Whether `dir` holds the magazine's files (its probe file).
 bool holds_magazine(const MagazineIdentity& magazine, const std::string& dir);
 
-// The installed read-only files beside this program (BIN/../share/FOLDER),
-// or empty when the program is not installed.
+// The installed read-only files beside this program (BIN/../share/FOLDER,
+// or BIN/../share/games/FOLDER for a program in games/), or empty when the
+// program is not installed.
 std::string installed_share_dir(const MagazineIdentity& magazine);
+
+// Makes the folders of `path` that are missing, for this user alone (the
+// XDG base directory rules ask 0700); false with errno set on failure.
+bool make_private_folders(const std::string& path);

@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "audio/audio_output.h"
@@ -12,6 +16,8 @@
 #include "frontends/options.h"
 #include "host/magazine_folder.h"
 #include "host/page_export.h"
+#include "host/pictures_folder.h"
+#include "host/remembered.h"
 #include "host/screen_handoff.h"
 #include "pc/dos_files.h"
 #include "pc/machine.h"
@@ -78,6 +84,15 @@ ChosenFrontend make_frontend(const PlatformOptions& o, const std::string& title)
 // so that nobody takes it for lost.
 AudioOutput* audio_left_to_the_process_end = nullptr;
 
+// --help, --version, --list: the text on standard output, and a failure to
+// write it (a full disk, a closed pipe) said and given as the exit code.
+int print_text(const ProgramInfo& program, const char* what, const std::string& text) {
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (written) return 0;
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", program.name, what, std::strerror(errno));
+    return write_failed_exit;
+}
+
 int refuse(const ProgramInfo& program, const std::string& why, int code) {
     std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());
     return code;
@@ -97,6 +112,25 @@ void note_missing_sound(const ProgramInfo& program, const MagazineFolder& folder
     const MagazineIdentity& m = program.magazine;
     std::fprintf(stderr, "%s: no %s in %s, so there is no music; %s chooses the sound card.\n", program.name,
                  m.sound_config, folder.path.c_str(), folder.shared.empty() ? m.setup_built : m.setup_installed);
+}
+
+std::string current_folder() {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    return ec ? std::string() : here.string();
+}
+
+// What this run leaves for the next: the window as it was at the end, and
+// the sound as asked for now or before. Written only when it changed.
+void remember(const ProgramInfo& program, const std::string& path, const Remembered& before, const Frontend& frontend,
+              int volume, bool muted) {
+    Remembered after = before;
+    if (const std::optional<WindowPlacement> window = frontend.window_placement()) after.window = *window;
+    after.volume = volume;
+    after.mute = muted;
+    std::string why;
+    if (after != before && !write_remembered(path, after, why))
+        std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());
 }
 
 // After "Runtime error 002": the folder the files were looked for in.
@@ -126,29 +160,28 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
                      platform_usage_line(program).c_str(), program.name);
         return usage_exit;
     }
-    if (options.help) {
-        std::fputs(platform_options_help(program).c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::fputs(platform_version_text(program).c_str(), stdout);
-        return 0;
-    }
+    if (options.help) return print_text(program, "the help", platform_options_help(program));
+    if (options.version) return print_text(program, "the version", platform_version_text(program));
+    if (options.list) return print_text(program, "the list", program.contents ? program.contents() : std::string());
 #ifdef __EMSCRIPTEN__
-    options.article = page_link_article();
-#endif
-    // An article asked for is opened by its keys, typed before any others,
-    // so the program's own flow runs up to it.
-    if (!options.article.empty()) {
-        const std::string keys = program.article_keys ? program.article_keys(options.article) : std::string();
-        if (keys.empty()) {
-            std::fprintf(stderr, "%s: no article is called %s\n", program.name, options.article.c_str());
-        } else {
-            KeyScriptResult route = parse_key_script(keys);
-            route.items.insert(route.items.end(), options.keys.begin(), options.keys.end());
-            options.keys = std::move(route.items);
+    // The page's address may name an article (#article=NAME): it is opened
+    // by the same route as --article, typed before any other keys. A name
+    // no menu opens is said and the magazine starts at its first screen, as
+    // a link that went stale should.
+    if (options.article.empty()) {
+        const std::string linked = page_link_article();
+        const std::optional<std::string> route =
+            linked.empty() || !program.article_keys ? std::nullopt : program.article_keys(linked);
+        if (!linked.empty() && !route)
+            std::fprintf(stderr, "%s: no article is called %s\n", program.name, linked.c_str());
+        if (route) {
+            options.article = linked;
+            KeyScriptResult keys = parse_key_script(*route);
+            keys.items.insert(keys.items.end(), options.keys.begin(), options.keys.end());
+            options.keys = std::move(keys.items);
         }
     }
+#endif
     const bool exporting = !options.export_dir.empty();
     PageExport page_export{options.export_dir, options.export_font, {}};
     if (exporting) {
@@ -159,10 +192,20 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
     }
     MagazineFolder folder = choose_magazine_folder(program.magazine, options.dir);
     if (!folder.error.empty()) return refuse(program, folder.error, no_folder_exit);
+    // Screenshots go where the person who started the program looks.
+    options.screenshot_dir = pictures_folder(current_folder(), installed_share_dir(program.magazine));
     std::string why_not_entered;
     if (!enter_magazine_folder(folder, why_not_entered)) return refuse(program, why_not_entered, no_folder_exit);
 
     const bool headless = options.mode == PlatformOptions::Mode::headless;
+    // A person's runs remember the window and the sound for the next one;
+    // a headless run is the same whatever ran before it.
+    const std::string remembered_file =
+        headless || options.mode == PlatformOptions::Mode::browser ? "" : remembered_path(program.magazine.folder);
+    const Remembered remembered = read_remembered(remembered_file);
+    apply_remembered(options, remembered);
+    const int volume = options.volume.value_or(100);
+    const bool muted = options.mute.value_or(false);
     // The recording opens first: a place that takes no file is refused
     // before anything is shown.
     std::unique_ptr<AudioOutput> audio;
@@ -185,7 +228,15 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
     machine.host = frontend.get();
     // Sound: the host's device where a person listens, machine time (and
     // --wav) in headless runs.
-    if (!audio) audio = open_audio_output(true, {});
+    if (!audio) audio = open_audio_output(!muted, {});
+    audio->set_host_volume(volume);
+    // Said once where a person sees it: at once beside a window, after the
+    // run in a terminal (which the line would cut across).
+    std::string no_audio;
+    audio->on_unavailable = [&](const std::string& why) {
+        no_audio = std::string(program.name) + ": no audio device: " + why + "; the magazine runs without music\n";
+        if (options.mode != PlatformOptions::Mode::terminal) std::fputs(no_audio.c_str(), stderr);
+    };
     machine.audio = audio.get();
     Console con(machine, audio.get());
 
@@ -225,8 +276,10 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
     machine.host = nullptr;
     // The screen's runtime error line names no file: this line does.
     if (!runtime_error_what.empty()) std::fprintf(stderr, "%s: %s\n", program.name, runtime_error_what.c_str());
+    if (!remembered_file.empty()) remember(program, remembered_file, remembered, *frontend, volume, muted);
     if (missing_file) hint_missing_files(program, folder);
     if (sound_note && options.mode == PlatformOptions::Mode::terminal) note_missing_sound(program, folder);
+    if (!no_audio.empty() && options.mode == PlatformOptions::Mode::terminal) std::fputs(no_audio.c_str(), stderr);
     for (const std::string& failure : {frontend->failure(), audio ? audio->failure() : std::string()}) {
         if (failure.empty()) continue;
         std::fprintf(stderr, "%s: %s\n", program.name, failure.c_str());

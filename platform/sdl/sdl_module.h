@@ -18,8 +18,10 @@ struct SdlModule {
     Frontend* (*make_window)(const PlatformOptions& options, const std::string& title, std::string& why);
     // Opens the host's audio device for 16-bit stereo at `rate` Hz and
     // starts it; `fill` is then called on the device's own thread for each
-    // block it needs. None when no device can be opened.
-    void* (*open_audio)(int rate, void (*fill)(void* user, StereoFrame* out, std::size_t n), void* user);
+    // block it needs. None, with SDL's reason in `why`, when no device can
+    // be opened.
+    void* (*open_audio)(int rate, void (*fill)(void* user, StereoFrame* out, std::size_t n), void* user,
+                        std::string& why);
     void (*close_audio)(void* device);
 };
 

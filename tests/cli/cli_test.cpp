@@ -123,6 +123,38 @@ TEST_F(Cli, HelpAndVersionSayWhatTheProgramIs) {
     const Result v = run({ZINE_BIN, "--version"}, dir.path());
     EXPECT_EQ(v.exit_code, 0);
     EXPECT_EQ(v.out.rfind("zine (MoonQuill issue #3) ", 0), 0u) << v.out;
+    EXPECT_TRUE(has(v.out, "\nCopyright (C) ")) << v.out;
+    EXPECT_TRUE(has(v.out, "\nLicence: ")) << v.out;
+}
+
+TEST_F(Cli, TextThatCannotBeWrittenIsAFailure) {
+    for (const char* option : {"--help", "--version", "--list"}) {
+        SCOPED_TRACE(option);
+        const std::string command = std::string(ZINE_BIN) + " " + option + " > /dev/full 2> " + dir.path() + "/err";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 74);
+        EXPECT_TRUE(has(slurp(dir.path() + "/err"), "No space left on device"));
+    }
+}
+
+TEST_F(Cli, ListNamesTheArticlesAndArticleOpensOneThroughTheMenus) {
+    const Result list = run({ZINE_BIN, "--list"}, dir.path());
+    EXPECT_EQ(list.exit_code, 0) << list.err;
+    EXPECT_TRUE(has(list.out, "Assorted Articles\n")) << list.out;
+    EXPECT_TRUE(has(list.out, "  QUOTES      Assorted scene quotes\n")) << list.out;
+    EXPECT_TRUE(has(list.out, "  MQ#1        Source code to MQ #1\n")) << list.out;
+
+    copy_magazine_files(dir.path());
+    // Esc leaves the article for its screen, the next Esc that screen.
+    ScenarioRun r = run_headless(ZINE_BIN, dir.path(), "wait:2000 snap Esc wait:2000 snap Esc wait:2000 snap Esc",
+                                 {"--article", "quotes"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.snapshots.size(), 4u);
+    EXPECT_TRUE(has(ScenarioRun::row(r.snapshots[0], 4), "assorted scene quotes"))
+        << ScenarioRun::row(r.snapshots[0], 4);
+    EXPECT_TRUE(has(ScenarioRun::row(r.snapshots[1], 17), "Assorted scene quotes"));
+    EXPECT_TRUE(has(ScenarioRun::row(r.snapshots[1], 11), "a r t i c l e s"));
+    EXPECT_TRUE(has(ScenarioRun::row(r.snapshots[2], 15), "Assorted Articles")) << "the main menu";
 }
 
 namespace {
@@ -210,4 +242,26 @@ TEST_F(Cli, AMissingMagazineNamesTheFolderAndDirRunsInAnother) {
     const Result nowhere = run({SETUP_BIN, "--headless", "--dir", dir.path() + "/nowhere"}, dir.path());
     EXPECT_EQ(nowhere.exit_code, 66);
     EXPECT_TRUE(has(nowhere.err, "nowhere")) << nowhere.err;
+}
+
+// A magazine folder that takes no files: the runtime error's line names no
+// file, so standard error says which and why. Run as an ordinary user,
+// since root writes anywhere.
+TEST_F(Cli, AFolderThatTakesNoFilesIsNamedAfterTheRuntimeError) {
+    copy_magazine_files(dir.path());
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::permissions(e.path(), fs::perms(0444));
+    fs::permissions(dir.path(), fs::perms(0555));
+    std::vector<std::string> args = {ZINE_BIN, "--headless", "--keys", "Esc"};
+    if (geteuid() == 0) {
+        const std::string nobody = "65534";
+        for (const auto& e : fs::directory_iterator(dir.path())) ASSERT_EQ(lchown(e.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+        args.insert(args.begin(),
+                    {"/usr/bin/setpriv", "--reuid=" + nobody, "--regid=" + nobody, "--clear-groups", "--"});
+    }
+    const Result r = run(args, dir.path());
+    fs::permissions(dir.path(), fs::perms(0755));
+    EXPECT_EQ(r.exit_code, 5) << r.err;
+    EXPECT_TRUE(has(r.out, "Runtime error 005 at ")) << r.out;
+    EXPECT_TRUE(has(r.err, "zine: mq-03.cfg: Permission denied")) << r.err;
 }

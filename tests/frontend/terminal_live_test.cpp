@@ -1,7 +1,7 @@
 // The terminal frontend for real, in a tmux pane: the screen with the DAC's
 // colours, keys arriving as the BIOS gives them, the terminal as it was
 // after a SIGTERM, the refusal of a small terminal, the magazine's main
-// screen and the key overlay over it. Skipped where tmux is not installed.
+// screen and the key overlay over it, and both programs at 80x24. Skipped where tmux is not installed.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -31,6 +31,8 @@ class TerminalLive : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!live::have("tmux")) GTEST_SKIP() << "tmux is not installed";
+        // What the runs remember for the next stays in the test's own folder.
+        setenv("XDG_STATE_HOME", (dir.path() + "/state").c_str(), 1);
     }
     std::string file(const std::string& name) const { return live::read_text(dir.path() + "/" + name); }
     // The program has ended and the shell has noted the terminal's settings after it.
@@ -79,6 +81,42 @@ TEST_F(TerminalLive, RuntimeErrorLeavesTheTerminalAsItWasAndItsLineBehind) {
     EXPECT_NE(pane.capture().find("looked for in " + dir.path()), std::string::npos) << pane.capture();
 }
 
+// --article types the way there as the magazine asks for keys; Esc then
+// returns to the article's screen, as it does for a reader who went there.
+TEST_F(TerminalLive, ArticleOpensThroughTheMenusAndEscReturnsToItsScreen) {
+    copy_magazine_files(dir.path());
+    TmuxPane pane(100, 30, dir.path(), quoted(ZINE_BIN) + " --terminal --article quotes");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("assorted scene quotes") != std::string::npos; }, 15))
+        << pane.capture();
+    pane.keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Turn over a new leaf") != std::string::npos; }, 15))
+        << pane.capture();
+    pane.keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Configuracion") != std::string::npos; }, 15))
+        << pane.capture();
+    pane.keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15));
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
+}
+
+TEST_F(TerminalLive, MuteAndVolumeAreRememberedForTheNextRun) {
+    const std::string remembered = dir.path() + "/state/moonquill/remembered";
+    struct Case {
+        const char* options;
+        const char* remembers;
+    } cases[] = {
+        {"--mute", "volume 100\nmute 1\n"}, {"", "volume 100\nmute 1\n"}, {"--volume=40", "volume 40\nmute 0\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::remove((dir.path() + "/after.txt").c_str());
+        // No magazine here: the run ends at once with its runtime error.
+        TmuxPane pane(100, 30, dir.path(), quoted(ZINE_BIN) + " --terminal " + c.options);
+        ASSERT_TRUE(live::wait_for([&] { return ended(); })) << pane.capture();
+        EXPECT_EQ(live::rtrim(file("rc.txt")), "2");
+        EXPECT_NE(live::read_text(remembered).find(c.remembers), std::string::npos) << live::read_text(remembered);
+    }
+}
+
 TEST_F(TerminalLive, ColoursFollowWhatTheTerminalSaysAndADumbOneIsRefused) {
     TmuxPane pane(100, 30, dir.path(), "COLORTERM= " + quoted(PROBE_BIN) + " --terminal");
     ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("frontend probe") != std::string::npos; }));
@@ -93,11 +131,115 @@ TEST_F(TerminalLive, ColoursFollowWhatTheTerminalSaysAndADumbOneIsRefused) {
     EXPECT_NE(dumb.capture().find("TERM=dumb"), std::string::npos) << dumb.capture();
 }
 
-TEST_F(TerminalLive, RefusesATerminalSmallerThan80By25) {
-    TmuxPane pane(70, 20, dir.path(), quoted(PROBE_BIN) + " --terminal");
+TEST_F(TerminalLive, RefusesATerminalSmallerThan80By24) {
+    TmuxPane pane(80, 23, dir.path(), quoted(PROBE_BIN) + " --terminal");
     ASSERT_TRUE(live::wait_for([&] { return ended(); })) << pane.capture();
     EXPECT_EQ(live::rtrim(file("rc.txt")), "1") << pane.capture();
-    EXPECT_NE(pane.capture().find("at least 80 by 25"), std::string::npos) << pane.capture();
+    EXPECT_NE(pane.capture().find("at least 80 by 24"), std::string::npos) << pane.capture();
+    EXPECT_EQ(file("after.txt"), file("before.txt"));
+}
+
+namespace {
+// Row r (1-based) of a pane's capture, without its trailing blanks.
+std::string pane_row(const std::string& capture, int r) {
+    const std::vector<std::string> rows = live::lines_of(capture);
+    return std::size_t(r) <= rows.size() ? live::rtrim(rows[std::size_t(r - 1)]) : std::string();
+}
+}  // namespace
+
+// The usual size of a terminal and of ssh: 24 rows show 24 of the 25,
+// following the row that matters, through the menus, an article from its
+// top to its end and back, and the competition.
+TEST_F(TerminalLive, At80x24TheMagazineIsReadThroughItsMenusArticlesAndCompetition) {
+    copy_magazine_files(dir.path());
+    // The same screens headless, in a copy of its own (the run counter):
+    // the main menu, the top of an article and its end.
+    ScenarioRun headless;
+    {
+        ScratchDir other;
+        copy_magazine_files(other.path());
+        headless = run_headless(ZINE_BIN, other.path(),
+                                "wait:3000 snap Down Enter wait:3000 Down Enter wait:3000 snap End wait:500 snap Esc");
+    }
+    ASSERT_EQ(headless.snapshots.size(), 4u) << headless.err;
+    const nlohmann::json &menu = headless.snapshots[0], &top = headless.snapshots[1], &end = headless.snapshots[2];
+    ASSERT_NE(ScenarioRun::row(end, 25).find("·····"), std::string::npos) << "the article's last row has something";
+
+    TmuxPane pane(80, 24, dir.path(), quoted(ZINE_BIN) + " --terminal");
+    auto shows = [&](int pane_r, const nlohmann::json& snap, int snap_r) {
+        return live::wait_for(
+            [&] { return pane_row(pane.capture(), pane_r) == live::rtrim(ScenarioRun::row(snap, snap_r)); }, 15);
+    };
+    // The menu's rows 24 and 25 are empty: the terminal shows rows 1 to 24.
+    for (int r : {1, 15, 22}) ASSERT_TRUE(shows(r, menu, r)) << r << "\n" << pane.capture();
+    pane.keys("Down Enter");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Telstra and timed calls") != std::string::npos; }))
+        << pane.capture();
+    pane.keys("Down Enter");
+    ASSERT_TRUE(shows(1, top, 1)) << "an article opens at its top\n" << pane.capture();
+    ASSERT_TRUE(shows(5, top, 5));
+    // At its end the page has scrolled down: its last row is in sight.
+    pane.keys("End");
+    ASSERT_TRUE(shows(24, end, 25)) << pane.capture();
+    EXPECT_TRUE(shows(1, end, 2)) << pane.capture();
+    pane.keys("Home");
+    ASSERT_TRUE(shows(1, top, 1)) << "and back at its top, the first row\n" << pane.capture();
+    pane.keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Scene news in brief") != std::string::npos; }, 15));
+    pane.keys("Escape");
+    ASSERT_TRUE(shows(15, menu, 15)) << pane.capture();
+
+    // The competition, typed a few keys at a time as a person types.
+    pane.keys("Up Up Enter");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Type in lowercase only.") != std::string::npos; }))
+        << pane.capture();
+    for (const char* answer : {"nlhn ygtj", "old trapper", "unbending saddler", "wobbly heron", "mirth 4826"}) {
+        const std::string a = answer;
+        for (std::size_t i = 0; i < a.size(); i += 6) {
+            const std::string part = a.substr(0, i + 6);
+            pane.keys("-l " + quoted(a.substr(i, 6)));
+            ASSERT_TRUE(live::wait_for([&] { return pane.capture().find(part) != std::string::npos; }))
+                << pane.capture();
+        }
+        pane.keys("Enter");
+    }
+    ASSERT_TRUE(live::wait_for([&] {
+        return pane_row(pane.capture(), 16).find("THE PASSWORD IS : ") != std::string::npos;
+    })) << pane.capture();
+    EXPECT_NE(pane_row(pane.capture(), 17).find("Call Reredivo asap."), std::string::npos) << pane.capture();
+    pane.keys("Enter");
+    ASSERT_TRUE(shows(15, menu, 15)) << pane.capture();
+    pane.keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15));
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
+    EXPECT_EQ(file("after.txt"), file("before.txt"));
+}
+
+// Setup's bottom row carries its credit line, its top row only a frame:
+// the terminal shows rows 2 to 25.
+TEST_F(TerminalLive, At80x24SetupShowsItsListsAndItsBottomLine) {
+    ScenarioRun headless;
+    {
+        ScratchDir other;
+        headless = run_headless(SETUP_BIN, other.path(), "Enter snap Esc Esc");
+    }
+    ASSERT_EQ(headless.snapshots.size(), 2u) << headless.err;
+    const nlohmann::json& cards = headless.snapshots[0];
+    TmuxPane pane(80, 24, dir.path(), quoted(SETUP_BIN) + " --terminal");
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Main Menu") != std::string::npos; }))
+        << pane.capture();
+    pane.keys("Enter");
+    ASSERT_TRUE(live::wait_for([&] {
+        const std::string c = pane.capture();
+        for (int r = 1; r <= 24; ++r)
+            if (pane_row(c, r) != live::rtrim(ScenarioRun::row(cards, r + 1))) return false;
+        return true;
+    })) << pane.capture();
+    pane.keys("Escape Escape");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }));
+    EXPECT_EQ(live::rtrim(file("rc.txt")), "0");
+    EXPECT_NE(pane.capture().find("Setup aborted."), std::string::npos) << pane.capture();
+    EXPECT_FALSE(live::exists(dir.path() + "/SOUND.CFG"));
     EXPECT_EQ(file("after.txt"), file("before.txt"));
 }
 
@@ -138,7 +280,7 @@ TEST_F(TerminalLive, ShrinkingPausesWithANoteAndTheScreenComesBackWhenItFits) {
     TmuxPane pane(100, 30, dir.path(), quoted(PROBE_BIN) + " --terminal");
     ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("frontend probe") != std::string::npos; }));
     pane.resize(60, 20);
-    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Paused: enlarge to 80x25") != std::string::npos; }))
+    ASSERT_TRUE(live::wait_for([&] { return pane.capture().find("Paused: enlarge to 80x24") != std::string::npos; }))
         << pane.capture();
     pane.keys("a");  // typed blind: not taken
     pane.resize(100, 30);

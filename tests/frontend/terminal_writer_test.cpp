@@ -90,6 +90,62 @@ TEST_F(TerminalWriter, DisplayStartShowsWholeRows) {
     EXPECT_EQ(s.cells[24 * 80].code, ' ');  // the bottom row is page row 27
     set_display_start(con, 48);             // row 4 at the top: row 28 is the last
     EXPECT_EQ(terminal_screen(m).cells[24 * 80].code, 'B');
+    // Row 3 more than half scrolled out: row 4 is the nearer, so a page
+    // that bounces back a few lines at its end keeps its last row.
+    set_display_start(con, 41);
+    EXPECT_EQ(terminal_screen(m).cells[24 * 80].code, 'B');
+}
+
+// A terminal of 24 rows: which row of the 25 it leaves out.
+TEST_F(TerminalWriter, TwentyFourRowsFollowTheRowThatMatters) {
+    auto write_row = [&](int row, const char* text) {
+        for (int i = 0; text[i]; ++i) put(1 + i, row, std::uint8_t(text[i]), 0x07);
+    };
+    set_cursor_shape(con, 0x20, 0x20);
+    write_row(1, "-=-=-=-=-=");
+    const TerminalScreen menu = terminal_screen(m);
+    EXPECT_EQ(terminal_view_first(menu, nullptr, 0), 0) << "as many letters on rows 1 and 25: it stays";
+    EXPECT_EQ(terminal_view_first(menu, nullptr, 1), 1);
+    write_row(25, "credits 1997");
+    const TerminalScreen credits = terminal_screen(m);
+    EXPECT_EQ(terminal_view_first(credits, &menu, 0), 1) << "the bottom row says more";
+    EXPECT_EQ(terminal_view_first(credits, &credits, 0), 0) << "nothing changed: it stays";
+    write_row(1, "Title of the page, a long one");
+    EXPECT_EQ(terminal_view_first(terminal_screen(m), &credits, 1), 0);
+    move_cursor(con, 5, 25);
+    set_cursor_shape(con, 6, 7);
+    EXPECT_EQ(terminal_view_first(terminal_screen(m), &credits, 0), 1) << "the cursor's row";
+    set_cursor_shape(con, 0x20, 0x20);
+    // A page that scrolls: the newest row, whatever the letters say.
+    const TerminalScreen top = terminal_screen(m);
+    set_display_start(con, 16);
+    const TerminalScreen down = terminal_screen(m);
+    EXPECT_EQ(terminal_view_first(down, &top, 0), 1);
+    EXPECT_EQ(terminal_view_first(top, &down, 1), 0);
+}
+
+TEST_F(TerminalWriter, TwentyFourRowsAreWrittenFromTheViewsFirstRow) {
+    put(1, 1, 'T', 0x07);
+    put(1, 25, 'B', 0x07);
+    const TerminalScreen s = terminal_screen(m);
+    std::string top, bottom;
+    terminal_update(top, nullptr, s, TerminalColours::truecolor, {}, {0, 24});
+    terminal_update(bottom, nullptr, s, TerminalColours::truecolor, {}, {1, 24});
+    EXPECT_NE(without_our_sequences(top).find('T'), std::string::npos);
+    EXPECT_EQ(top.find("\x1b[25;"), std::string::npos) << "no 25th row on a terminal of 24";
+    EXPECT_EQ(bottom.find('T'), std::string::npos);
+    EXPECT_NE(bottom.find("\x1b[24;1H"), std::string::npos);
+    EXPECT_EQ(bottom.find("\x1b[25;"), std::string::npos);
+    // Moving the view rewrites only the cells that differ on the terminal.
+    std::string moved;
+    terminal_update(moved, &s, s, TerminalColours::truecolor, {0, 24}, {1, 24});
+    EXPECT_EQ(without_our_sequences(moved), " B") << moved;
+    // A cursor on a row the view leaves out is not shown.
+    move_cursor(con, 1, 25);
+    set_cursor_shape(con, 6, 7);
+    std::string hidden;
+    terminal_update(hidden, nullptr, terminal_screen(m), TerminalColours::truecolor, {}, {0, 24});
+    EXPECT_EQ(hidden.find("\x1b[?25h"), std::string::npos);
 }
 }  // namespace
 

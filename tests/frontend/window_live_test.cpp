@@ -33,6 +33,8 @@ class WindowLive : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const std::string why = live::window_test_impossible(); !why.empty()) GTEST_SKIP() << why;
+        // What the runs remember for the next stays in the test's own folder.
+        setenv("XDG_STATE_HOME", (dir.path() + "/state").c_str(), 1);
     }
 
     // Starts the program in the scratch directory, its output to out.txt and err.txt.
@@ -137,6 +139,9 @@ TEST_F(WindowLive, KeysArriveAsTheBiosGivesThemAndScreenshotsAreTheScanOut) {
     keys("q");
     ASSERT_TRUE(live::wait_for([&] { return ended(); })) << what_happened();
     EXPECT_EQ(exit_code(), 0) << what_happened();
+    // Each picture said where it went.
+    EXPECT_NE(live::read_text(path("err.txt")).find("saved " + path("frontend_probe-0002.png")), std::string::npos)
+        << live::read_text(path("err.txt"));
 
     // The same screen, scanned out headless.
     PngPicture scanned;
@@ -383,5 +388,95 @@ TEST_F(WindowLive, EveryBellOfAnArticleSoundsWholeWhileMusicPlays) {
     // The music played meanwhile (not only the bells).
     const auto loud = std::count_if(samples.begin(), samples.end(), [](std::int16_t s) { return std::abs(s) > 1000; });
     EXPECT_GT(loud, long(samples.size() / 4)) << "no music on the device";
+}
+
+namespace {
+struct Geometry {
+    int x = -1, y = -1, w = 0, h = 0;
+};
+Geometry geometry_of(const std::string& id) {
+    Geometry g;
+    for (const std::string& line : live::lines_of(live::output_of("xdotool getwindowgeometry --shell " + id))) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string name = line.substr(0, eq);
+        const int v = std::atoi(line.c_str() + eq + 1);
+        if (name == "X") g.x = v;
+        if (name == "Y") g.y = v;
+        if (name == "WIDTH") g.w = v;
+        if (name == "HEIGHT") g.h = v;
+    }
+    return g;
+}
+}  // namespace
+
+// The window's size as asked for (--size, --scale) and its place, size
+// and full screen as the last run left them.
+TEST_F(WindowLive, SizeScaleAndFullScreenAskedForOrAsTheLastRunLeftThem) {
+    const std::string remembered = path("state/moonquill/remembered");
+    auto run_setup = [&](const std::vector<std::string>& options, Geometry& g) {
+        std::vector<std::string> argv = {SETUP_BIN, "--window"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        start(argv);
+        if (!find_window("MoonQuill sound setup")) return false;
+        g = geometry_of(window_);
+        return true;
+    };
+    auto end_setup = [&]() -> testing::AssertionResult {
+        keys("Escape");
+        if (live::wait_for([&] { return ended(); }) && exit_code() == 0) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << why_no_window();
+    };
+    Geometry g;
+    ASSERT_TRUE(run_setup({"--size", "800x600"}, g)) << why_no_window();
+    EXPECT_EQ(g.w, 800);
+    EXPECT_EQ(g.h, 600);
+    std::system(("xdotool windowmove --sync " + window_ + " 100 50").c_str());
+    ASSERT_TRUE(end_setup());
+    EXPECT_NE(live::read_text(remembered).find("window 100 50 1 800 600 0"), std::string::npos)
+        << live::read_text(remembered);
+
+    ASSERT_TRUE(run_setup({}, g)) << why_no_window();
+    EXPECT_EQ((std::vector<int>{g.x, g.y, g.w, g.h}), (std::vector<int>{100, 50, 800, 600})) << "as it was left";
+    ASSERT_TRUE(end_setup());
+
+    ASSERT_TRUE(run_setup({"--scale", "1"}, g)) << why_no_window();
+    EXPECT_EQ(g.w, 720);
+    EXPECT_EQ(g.h, 540);
+    ASSERT_TRUE(end_setup());
+
+    // Full screen needs a window manager to carry it out; the window asks
+    // for it, and the next run asks again.
+    ASSERT_TRUE(run_setup({"--fullscreen"}, g)) << why_no_window();
+    ASSERT_TRUE(end_setup());
+    EXPECT_NE(live::read_text(remembered).find("window 100 50 1 720 540 1"), std::string::npos)
+        << live::read_text(remembered);
+}
+
+// Where SDL tries Wayland first and falls back to X11, libwayland's line
+// about XDG_RUNTIME_DIR stays off standard error; where no audio device
+// opens, standard error says why, once.
+TEST_F(WindowLive, StandardErrorSaysWhatMattersToAReaderOnce) {
+    copy_magazine_files(dir.path());
+    ScratchDir::write(path("SOUND.CFG"), {0x04, 0x00, 0x20, 0x02, 0x07, 0x01, 0x44, 0xAC});
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    setenv("SDL_VIDEODRIVER", "wayland,x11", 1);
+    setenv("SDL_AUDIODRIVER", "nonesuch", 1);
+    start({ZINE_BIN, "--window"});
+    const bool found = find_window("MoonQuill issue #3");
+    for (const char* name : {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"}) unsetenv(name);
+    ASSERT_TRUE(found) << why_no_window();
+    const std::string said = "no audio device: ";
+    ASSERT_TRUE(live::wait_for([&] { return live::read_text(path("err.txt")).find(said) != std::string::npos; }, 15))
+        << live::read_text(path("err.txt"));
+    keys("Escape");
+    ASSERT_TRUE(live::wait_for([&] { return ended(); }, 15));
+    EXPECT_EQ(exit_code(), 0);
+    const std::string err = live::read_text(path("err.txt"));
+    EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+    EXPECT_EQ(err.find(said), err.rfind(said)) << "once: " << err;
+    EXPECT_NE(err.find("nonesuch"), std::string::npos) << "SDL's reason: " << err;
+    EXPECT_NE(err.find("; the magazine runs without music\n"), std::string::npos) << err;
 }
 }  // namespace

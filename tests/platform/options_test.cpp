@@ -53,11 +53,57 @@ TEST(PlatformOptions, RefusesWhatItDoesNotUnderstandByName) {
         {&zine, {"--headless", "--square-pixels"}, "--window"},
         {&setup, {"--headless", "--wav", "x.wav"}, "--wav"},
         {&setup, {"--cpu", "286"}, "--cpu"},
+        // Numbers have their ranges.
+        {&zine, {"--heap-kb", "99999999"}, "from 1 to 640"},
+        {&zine, {"--heap-kb", "0"}, "from 1 to 640"},
+        {&zine, {"--heap-kb=12k"}, "'12k'"},
+        {&zine, {"--disk-free", "-1"}, "from 0 to"},
+        {&zine, {"--volume", "101"}, "from 0 to 100"},
+        {&zine, {"--scale", "0"}, "from 1 to 8"},
+        {&zine, {"--size", "100x100"}, "--size"},
+        {&zine, {"--size", "800"}, "--size"},
+        {&zine, {"--scale", "2", "--size", "1440x1080"}, "choose one of --scale and --size"},
+        {&zine, {"--terminal", "--fullscreen"}, "--window"},
+        {&zine, {"--export", "out", "--article", "QUOTES"}, "--export"},
+        {&setup, {"--mute"}, "--mute"},
+        {&setup, {"--list"}, "--list"},
+        // The conventions of the command line: --name=value, and -- ending the options.
+        {&zine, {"--window=yes"}, "takes no value"},
+        {&zine, {"--dir="}, "needs a folder"},
+        {&zine, {"--", "--window"}, "unexpected argument '--window'"},
     };
     for (const auto& c : cases) {
         const PlatformOptions o = parse(*c.program, c.args);
         EXPECT_NE(o.error.find(c.error_names), std::string::npos) << c.args[0] << ": '" << o.error << "'";
     }
+}
+
+TEST(PlatformOptions, ValuesComeAfterTheOptionOrAfterAnEqualsSign) {
+    PlatformOptions o = parse(zine, {"--dir=/tmp/a=b", "--heap-kb=64", "--volume", "30", "--size=1280x960", "--"});
+    ASSERT_TRUE(o.error.empty()) << o.error;
+    EXPECT_EQ(o.dir, "/tmp/a=b");
+    EXPECT_EQ(o.heap_bytes, 64u * 1024);
+    EXPECT_EQ(o.volume, 30);
+    EXPECT_EQ(o.mute, false) << "a volume turns the sound on";
+    EXPECT_EQ(o.window, (WindowPlacement{0, 0, false, 1280, 960, false}));
+    EXPECT_TRUE(o.window_asked);
+    EXPECT_EQ(parse(zine, {"--mute"}).mute, true);
+    EXPECT_FALSE(parse(zine, {}).mute.has_value()) << "the last run's choice stands";
+}
+
+TEST(PlatformOptions, AnArticleIsOpenedByTheKeysOfItsProgramBeforeAHeadlessRunsOwn) {
+    ProgramInfo reader = zine;
+    reader.article_keys = [](std::string_view name) -> std::optional<std::string> {
+        if (name == "QUOTES") return "Down Enter Enter";
+        return std::nullopt;
+    };
+    const PlatformOptions o = parse(reader, {"--headless", "--keys", "Esc", "--article", "QUOTES"});
+    ASSERT_TRUE(o.error.empty()) << o.error;
+    ASSERT_EQ(o.keys.size(), 4u);
+    EXPECT_EQ(o.keys[0].scan, 0x50) << "Down";
+    EXPECT_EQ(o.keys[3].ascii, 27) << "the script's Esc comes last";
+    EXPECT_EQ(parse(reader, {"--window", "--article", "QUOTES"}).keys.size(), 3u) << "any frontend";
+    EXPECT_NE(parse(reader, {"--article", "NEWS"}).error.find("no article is called 'NEWS'"), std::string::npos);
 }
 
 TEST(PlatformOptions, HelpListsOnlyTheOptionsOfItsProgram) {

@@ -119,6 +119,10 @@ TEST_F(SetupRun, ChoicesBecomeTheFileBytes) {
         {"Sound Blaster 2.01 keeps 44100 Hz",
          "Enter  Down Enter  Enter  Enter  Enter  Down Down Down Down Down Enter  Enter",
          {0x02, 0x00, 0x20, 0x02, 0x07, 0x01, 0x44, 0xAC}},
+        // The README's way back to the SOUND.CFG the build writes.
+        {"Sound Blaster 16, 220, IRQ 7, DMA 1, 44100 Hz",
+         "Enter  Down Down Down Enter  Enter  Enter  Enter  Down Down Down Down Down Enter  Enter",
+         {0x04, 0x00, 0x20, 0x02, 0x07, 0x01, 0x44, 0xAC}},
         {"Sound Blaster 16 at the far ends of every list",
          "Enter  Down Down Down Enter  Down Down Down Down Down Down Down Down Enter  "
          "Down Down Down Down Down Down Enter  Down Down Down Enter  Up Up Up Enter  Enter",

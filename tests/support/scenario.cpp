@@ -24,10 +24,12 @@ int ScenarioRun::attr(const nlohmann::json& snap, int x, int r) {
 
 void copy_magazine_files(const std::string& dir) {
     // The sound configuration the build starts a reader with is no part of
-    // the issue: each test says which one it runs with.
+    // the issue: each test says which one it runs with. The settings file
+    // is the issue's own: the build folder's counts the runs of `make run`.
     for (const auto& e : fs::directory_iterator(MAGAZINE_DIR))
-        if (e.is_regular_file() && e.path().filename() != "SOUND.CFG")
+        if (e.is_regular_file() && e.path().filename() != "SOUND.CFG" && e.path().filename() != "mq-03.cfg")
             fs::copy_file(e.path(), fs::path(dir) / e.path().filename(), fs::copy_options::overwrite_existing);
+    fs::copy_file(ISSUE_SETTINGS, fs::path(dir) / "mq-03.cfg", fs::copy_options::overwrite_existing);
 }
 
 namespace {

@@ -34,7 +34,9 @@ SETUP_SBPRO = "Enter Down Down Enter Enter Enter Enter Enter snap Enter"
 # in the same folder). HOW "script" plays KEYS from the address; "typed"
 # types them on the page's keyboard instead, as a person would (wait:N then
 # is real time, and the picture compared is the last one); "sound" plays
-# the script after a click, which lets the page's sound start.
+# the script after a click, which lets the page's sound start; "article:NAME"
+# opens the article NAME from the address (#article=NAME), as --article NAME
+# does headless, and plays the script after it.
 CASES = [
     ("start screen", "zine", f"{SETTLE} snap Ctrl-Break", "fresh", "script"),
     ("sub-menu", "zine", f"{SETTLE} Down Enter {SETTLE} snap Ctrl-Break", "fresh", "script"),
@@ -48,6 +50,8 @@ CASES = [
     ("settings kept across a reload", "zine", f"{SETTLE} Esc", "kept", "script"),
     ("setup: Sound Blaster Pro", "setup", SETUP_SBPRO, "fresh", "script"),
     ("start screen with the card setup saved", "zine", f"{SETTLE} snap Ctrl-Break", "kept", "sound"),
+    ("an article by its name, and Esc back to its screen", "zine", f"wait:500 snap Esc {SETTLE} snap Ctrl-Break",
+     "fresh", "article:QUOTES"),
 ]
 # Cases whose pictures are known to differ, with the reason; reported as
 # skipped, not hidden.
@@ -58,12 +62,13 @@ class Failure(Exception):
     pass
 
 
-def headless_pictures(native, program, keys, folder):
+def headless_pictures(native, program, keys, how, folder):
     """Runs the native program headless with `keys` in `folder`; returns
     the pictures it wrote, in order."""
     png = tempfile.mkdtemp(prefix="mq-web-png-")
+    article = ["--article", how[len("article:"):]] if how.startswith("article:") else []
     try:
-        subprocess.run([os.path.join(native, "bin", program), "--headless", "--png", png, "--keys", keys],
+        subprocess.run([os.path.join(native, "bin", program), "--headless", "--png", png, "--keys", keys] + article,
                        cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
         return [Image.open(os.path.join(png, n)).convert("RGB") for n in sorted(os.listdir(png))]
     finally:
@@ -83,7 +88,8 @@ def browser_pictures(browser, base, program, keys, how, timeout=90):
             else:
                 browser.press(token)
     else:
-        browser.navigate(f"{base}{page}#keys={urllib.parse.quote(keys)}")
+        article = f"article={urllib.parse.quote(how[len('article:'):])}&" if how.startswith("article:") else ""
+        browser.navigate(f"{base}{page}#{article}keys={urllib.parse.quote(keys)}")
         if how == "sound":
             browser.click("screen")
     browser.wait_for("moonquill.exitCode !== null && !moonquill.saving", timeout)
@@ -160,7 +166,7 @@ def main():
                     browser.page("Storage.clearDataForOrigin", {"origin": origin, "storageTypes": "all"})
                     folder = site.fresh_folder(f"case-{passed + failed + skipped}")
                 try:
-                    expected = headless_pictures(native, program, keys, folder)
+                    expected = headless_pictures(native, program, keys, how, folder)
                     got = browser_pictures(browser, base, program, keys, how)
                     if how == "typed":
                         expected, got = expected[-1:], got[-1:]

@@ -1,5 +1,7 @@
 #include "zine/shell/article_route.h"
 
+#include <algorithm>
+
 #include "zine/shell/menu_screens.h"
 
 namespace {
@@ -22,6 +24,28 @@ bool find_route(const MenuScreen& screen, std::string_view name, std::vector<int
         route.pop_back();
     }
     return false;
+}
+
+// A menu label without the blanks that place it in its box.
+std::string_view trimmed(std::string_view label) {
+    while (!label.empty() && label.front() == ' ') label.remove_prefix(1);
+    while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
+    return label;
+}
+
+// One screen's heading and articles, then the screens it opens.
+void list_screen(const MenuScreen& screen, const std::string& heading, std::string& out) {
+    if (!heading.empty()) out += heading + "\n";
+    for (const MenuEntry& e : screen.entries)
+        if (e.action.kind == EntryAction::view_article) {
+            std::string name = article_name(e.action.text);
+            name.resize(std::max<std::size_t>(name.size() + 2, 12), ' ');
+            out += "  " + name + std::string(trimmed(e.label)) + "\n";
+        }
+    for (const MenuEntry& e : screen.entries)
+        if (e.action.kind == EntryAction::open_screen && e.action.screen)
+            list_screen(*e.action.screen, (heading.empty() ? "" : heading + " > ") + std::string(trimmed(e.label)),
+                        out);
 }
 }  // namespace
 
@@ -46,4 +70,10 @@ std::string route_keys(const std::vector<int>& ordinals) {
     }
     if (!keys.empty()) keys.pop_back();
     return keys;
+}
+
+std::string issue_contents() {
+    std::string out = "Open an article with --article NAME; Esc then returns to its screen.\n\n";
+    list_screen(main_screen, "", out);
+    return out;
 }

@@ -20,3 +20,8 @@ std::optional<std::vector<int>> article_route(std::string_view name);
 
 // A route as a key script: on each screen Down to the entry, then Enter.
 std::string route_keys(const std::vector<int>& ordinals);
+
+// What `--list` prints: every screen in the order the menus open them, and
+// under each the articles it opens, with the name each is opened by and
+// its title as the menu shows it.
+std::string issue_contents();

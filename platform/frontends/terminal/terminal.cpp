@@ -1,6 +1,7 @@
 // The terminal frontend: the text screen drawn with colour escape sequences
 // (24-bit, 256 or 16 colours, as the terminal says it shows) on the
-// alternate screen, only the cells that changed; keys read in raw mode. The
+// alternate screen, only the cells that changed; keys read in raw mode. A
+// terminal of 24 rows shows 24 of the 25, following the row that matters. The
 // terminal is given back on every way out: the normal end, a runtime error
 // or stop (finish), a fatal signal (its handler), and exit() from anywhere
 // (atexit). The mouse wheel comes in as Up and Down keys; F1 shows the key
@@ -22,6 +23,7 @@
 #include "frontends/frontend.h"
 #include "frontends/key_overlay.h"
 #include "frontends/options.h"
+#include "frontends/start_keys.h"
 #include "frontends/terminal/terminal_keys.h"
 #include "frontends/terminal/terminal_writer.h"
 #include "pc/frame_clock.h"
@@ -88,14 +90,25 @@ bool terminal_size(int& columns, int& rows) {
     return true;
 }
 
+// A terminal of 24 rows shows 24 of the screen's 25, following the row
+// that matters (terminal_view_first); one row less leaves too little.
+constexpr int fewest_rows = TerminalScreen::rows - 1;
+
+// The rows the terminal shows; unknown sizes are taken to fit.
+int rows_shown() {
+    int columns = 0, rows = 0;
+    if (!terminal_size(columns, rows) || rows == 0) return TerminalScreen::rows;
+    return std::min(rows, int(TerminalScreen::rows));
+}
+
 // Empty when the terminal is large enough, else what to tell the person.
 std::string size_problem() {
     int columns = 0, rows = 0;
     if (!terminal_size(columns, rows) || columns == 0 || rows == 0) return {};  // unknown: assume it fits
-    if (columns >= TerminalScreen::columns && rows >= TerminalScreen::rows) return {};
+    if (columns >= TerminalScreen::columns && rows >= fewest_rows) return {};
     char buf[160];
     std::snprintf(buf, sizeof buf,
-                  "The terminal is %d columns by %d rows; the screen needs at least 80 by 25. "
+                  "The terminal is %d columns by %d rows; the screen needs at least 80 by 24. "
                   "Enlarge it and start again.",
                   columns, rows);
     return buf;
@@ -109,6 +122,7 @@ std::uint64_t host_ns() {
 
 class TerminalFrontend : public Frontend {
 public:
+    explicit TerminalFrontend(const PlatformOptions& o) : start_keys_(o.keys) {}
     ~TerminalFrontend() override { give_back_terminal(); }
 
     bool open(std::string& why) {
@@ -124,6 +138,7 @@ public:
         colours_ = terminal_colours_from(term, std::getenv("COLORTERM"));
         why = size_problem();
         if (!why.empty()) return false;
+        view_.rows = rows_shown();
         if (tcgetattr(STDIN_FILENO, &saved_termios) != 0) {
             why = "cannot read the terminal's settings";
             return false;
@@ -141,7 +156,10 @@ public:
         return true;
     }
 
-    void keyboard_empty(Machine& m, bool) override { pump(m); }
+    void keyboard_empty(Machine& m, bool waiting) override {
+        if (!paused_) start_keys_.type_next(m, waiting);
+        pump(m);
+    }
 
     void pump(Machine& m) override {
         if (signal_stop_pending()) m.request_stop();
@@ -149,6 +167,7 @@ public:
             size_changed = 0;
             paused_ = !size_problem().empty();
             if (paused_) show_pause_note();
+            view_.rows = rows_shown();
             shown_.reset();  // whatever the terminal did to the screen, draw it all again
         }
         char buf[256];
@@ -181,13 +200,20 @@ public:
         if (shown_ && frame < next_frame_) return;
         const std::uint64_t hash = picture_hash(m, frame, false);
         if (shown_ && hash == shown_hash_ && !overlay_changed_) return;
-        TerminalScreen next = terminal_screen(m);
+        const TerminalScreen screen = terminal_screen(m);
+        TerminalView view = view_;
+        view.first = view.rows < TerminalScreen::rows
+                         ? terminal_view_first(screen, last_screen_ ? &*last_screen_ : nullptr, view_.first)
+                         : 0;
+        last_screen_ = screen;
+        TerminalScreen next = screen;
         if (overlay_.shown) draw_overlay(next);
         overlay_changed_ = false;
         out_.clear();
-        terminal_update(out_, shown_ ? &*shown_ : nullptr, next, colours_);
+        terminal_update(out_, shown_ ? &*shown_ : nullptr, next, colours_, view_, view);
         write_all(out_.data(), out_.size());
         shown_ = next;
+        view_ = view;
         shown_hash_ = hash;
         next_frame_ = frame + 2;
     }
@@ -221,12 +247,12 @@ private:
 
     KeyOverlayState overlay_;
     bool overlay_changed_ = false;
-    // A terminal shrunk below 80x25 shows a short note in its middle
+    // A terminal shrunk below 80x24 shows a short note in its middle
     // instead of a cut screen; the program goes on behind it.
     void show_pause_note() {
         int columns = 0, rows = 0;
         terminal_size(columns, rows);
-        static const char note[] = "Paused: enlarge to 80x25";
+        static const char note[] = "Paused: enlarge to 80x24";
         const int len = int(sizeof note - 1);
         char buf[64];
         const int n = std::snprintf(buf, sizeof buf, "\x1b[0m\x1b[?25l\x1b[2J\x1b[%d;%dH", std::max(rows / 2, 0) + 1,
@@ -236,9 +262,12 @@ private:
         write_all(out.data(), out.size());
     }
 
+    StartKeys start_keys_;
     TerminalKeyReader reader_;
     std::vector<TerminalKey> keys_;
-    std::optional<TerminalScreen> shown_;
+    std::optional<TerminalScreen> shown_;        // as on the terminal, the key overlay included
+    std::optional<TerminalScreen> last_screen_;  // the machine's, without the overlay
+    TerminalView view_;
     std::uint64_t shown_hash_ = 0;
     std::uint64_t next_frame_ = 0;
     std::string out_;
@@ -249,8 +278,8 @@ private:
 
 bool terminal_available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
-std::unique_ptr<Frontend> make_terminal_frontend(const PlatformOptions&, std::string& why) {
-    auto t = std::make_unique<TerminalFrontend>();
+std::unique_ptr<Frontend> make_terminal_frontend(const PlatformOptions& options, std::string& why) {
+    auto t = std::make_unique<TerminalFrontend>(options);
     if (!t->open(why)) return nullptr;
     return t;
 }

@@ -98,8 +98,15 @@ TerminalScreen terminal_screen(const Machine& m) {
     std::uint32_t colour[16];
     for (int i = 0; i < 16; ++i) colour[i] = adapter_colour(m, i);
     const bool blink = m.attributes.blink_enabled;
+    // A row more than half scrolled out is the next one's place: so the
+    // last row of a page stays in sight when the page bounces back a few
+    // lines at its end.
+    const int half_row = screen::scan_lines_per_row / 2;
     const std::uint32_t first_cell =
-        (m.crtc.start_address() + std::uint32_t(m.crtc.preset_row_scan() / 16) * TerminalScreen::columns) & cell_mask;
+        (m.crtc.start_address() +
+         std::uint32_t((m.crtc.preset_row_scan() + half_row) / screen::scan_lines_per_row) * TerminalScreen::columns) &
+        cell_mask;
+    s.top_cell = first_cell;
     const std::uint8_t* mem = m.text.bytes.data();
     for (std::size_t i = 0; i < s.cells.size(); ++i) {
         const std::uint32_t cell = (first_cell + std::uint32_t(i)) & cell_mask;
@@ -151,18 +158,37 @@ std::string terminal_sgr_colour(std::uint32_t rgb, bool background, TerminalColo
     return out;
 }
 
-void terminal_update(std::string& out, const TerminalScreen* shown, const TerminalScreen& next,
-                     TerminalColours colours) {
-    if (shown && *shown == next) return;
+int terminal_view_first(const TerminalScreen& next, const TerminalScreen* shown, int first) {
+    constexpr int last = TerminalScreen::rows - 1;
+    if (shown && next.top_cell != shown->top_cell) return next.top_cell > shown->top_cell ? 1 : 0;  // scrolled
+    if (shown && next == *shown) return first;
+    if (next.cursor != TerminalScreen::Cursor::hidden && (next.cursor_row == 0 || next.cursor_row == last))
+        return next.cursor_row == 0 ? 0 : 1;
+    auto letters = [&](int row) {
+        int n = 0;
+        for (int column = 0; column < TerminalScreen::columns; ++column) {
+            const std::uint8_t code = next.cells[std::size_t(row * TerminalScreen::columns + column)].code;
+            n += (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+        }
+        return n;
+    };
+    const int top = letters(0), bottom = letters(last);
+    return top == bottom ? first : bottom > top ? 1 : 0;
+}
+
+void terminal_update(std::string& out, const TerminalScreen* shown, const TerminalScreen& next, TerminalColours colours,
+                     TerminalView shown_view, TerminalView next_view) {
+    if (shown && *shown == next && shown_view == next_view) return;
+    if (shown && shown_view.rows != next_view.rows) shown = nullptr;  // the terminal was resized: all anew
     out += "\x1b[?25l";  // no cursor flickering across the screen while cells are written
     if (!shown) out += "\x1b[0m\x1b[H\x1b[2J";
     Pen pen;
     int row_at = -1, column_at = -1;  // where the terminal's cursor is, when known
-    for (int row = 0; row < TerminalScreen::rows; ++row) {
+    for (int row = 0; row < next_view.rows; ++row) {
         for (int column = 0; column < TerminalScreen::columns; ++column) {
-            const std::size_t i = std::size_t(row * TerminalScreen::columns + column);
-            const TerminalCell& c = next.cells[i];
-            if (shown && shown->cells[i] == c) continue;
+            const TerminalCell& c = next.cells[std::size_t((next_view.first + row) * TerminalScreen::columns + column)];
+            if (shown && shown->cells[std::size_t((shown_view.first + row) * TerminalScreen::columns + column)] == c)
+                continue;
             if (row != row_at || column != column_at) move_to(out, row, column);
             set_pen(out, pen, c, colours);
             out += cp437_utf8(c.code);
@@ -172,8 +198,9 @@ void terminal_update(std::string& out, const TerminalScreen* shown, const Termin
         }
     }
     out += "\x1b[0m";
-    if (next.cursor != TerminalScreen::Cursor::hidden) {
-        move_to(out, next.cursor_row, next.cursor_column);
+    const int cursor_row = next.cursor_row - next_view.first;
+    if (next.cursor != TerminalScreen::Cursor::hidden && cursor_row >= 0 && cursor_row < next_view.rows) {
+        move_to(out, cursor_row, next.cursor_column);
         out += next.cursor == TerminalScreen::Cursor::block ? "\x1b[1 q" : "\x1b[3 q";
         out += "\x1b[?25h";
     }

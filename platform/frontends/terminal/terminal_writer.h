@@ -26,14 +26,32 @@ struct TerminalScreen {
     std::array<TerminalCell, columns * rows> cells{};
     Cursor cursor = Cursor::hidden;
     int cursor_column = 0, cursor_row = 0;  // 0-based
+    std::uint32_t top_cell = 0;             // the text memory's cell at the top left corner
 
     bool operator==(const TerminalScreen&) const = default;
 };
 
 // What the terminal shows of the machine: 25 whole rows from the display
-// start (the fine part of a smooth scroll is left out), colours through the
-// palette registers and the DAC, the cursor where it lies on the screen.
+// start (a smooth scroll's fine part rounded to the nearer row), colours
+// through the palette registers and the DAC, the cursor where it lies on
+// the screen.
 TerminalScreen terminal_screen(const Machine& m);
+
+// Which of the screen's rows the terminal shows: all 25, or 24 of them in
+// a terminal of 24 rows (the usual size of a terminal and of ssh).
+struct TerminalView {
+    int first = 0;  // the screen's row at the terminal's top, 0 or 1
+    int rows = TerminalScreen::rows;
+    bool operator==(const TerminalView&) const = default;
+};
+
+// The first row a 24-row view shows of `next`, when `shown` (none at
+// first) was drawn from row `first`. The view follows the row that
+// matters: the newest row while a page scrolls (the bottom one going down,
+// the top one going up), the row the cursor stands on, else the one of row
+// 1 and row 25 with more letters and digits; where they have as many, or
+// nothing changed, it stays.
+int terminal_view_first(const TerminalScreen& next, const TerminalScreen* shown, int first);
 
 // How many colours the terminal shows: 24-bit, the xterm 256 (the 6x6x6
 // cube and the grey ramp), or the 16 of the Linux console.
@@ -45,11 +63,12 @@ TerminalColours terminal_colours_from(const char* term, const char* colorterm);
 // foreground (or background) in the given colours, nearest where it must.
 std::string terminal_sgr_colour(std::uint32_t rgb, bool background, TerminalColours colours);
 
-// Appends to `out` the sequences that turn `shown` into `next`; with no
-// `shown` the whole screen is drawn. The screen sits at the terminal's top
-// left corner.
+// Appends to `out` the sequences that turn the terminal from `shown` as seen
+// through `shown_view` into `next` seen through `next_view`; with no `shown`
+// the whole view is drawn. The view sits at the terminal's top left corner.
 void terminal_update(std::string& out, const TerminalScreen* shown, const TerminalScreen& next,
-                     TerminalColours colours = TerminalColours::truecolor);
+                     TerminalColours colours = TerminalColours::truecolor, TerminalView shown_view = {},
+                     TerminalView next_view = {});
 
 // The sequences that take over the terminal (alternate screen, no wrapping,
 // hidden cursor) and give it back as it was.

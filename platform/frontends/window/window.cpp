@@ -23,6 +23,8 @@
 #include "frontends/key_overlay.h"
 #include "frontends/options.h"
 #include "frontends/screenshot_name.h"
+#include "frontends/start_keys.h"
+#include "frontends/window/video_start.h"
 #include "frontends/window/window_canvas.h"
 #include "frontends/window/window_layout.h"
 #include "frontends/window/x11_extras.h"
@@ -130,7 +132,14 @@ std::optional<PcKey> special_key(SDL_Keycode sym, bool numlock) {
 class WindowFrontend : public Frontend {
 public:
     WindowFrontend(const PlatformOptions& o, std::string title)
-        : square_(o.square_pixels), title_(std::move(title)), shot_name_(o.program), data_folder_(o.data_folder) {}
+        : square_(o.square_pixels),
+          asked_(o.window),
+          scale_(o.window_scale),
+          title_(std::move(title)),
+          start_keys_(o.keys),
+          program_(o.program),
+          shot_name_(o.screenshot_dir.empty() ? std::string() : o.screenshot_dir + "/" + o.program),
+          data_folder_(o.data_folder) {}
     ~WindowFrontend() override { close(); }
 
     // Opens the window; false with `why` filled when SDL cannot.
@@ -143,7 +152,7 @@ public:
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
         if (!data_folder_.empty()) use_compose_cache(data_folder_);
         tolerate_events_to_gone_windows();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!start_sdl_video()) {
             why = std::string("cannot open a window: ") + SDL_GetError();
             return false;
         }
@@ -158,10 +167,20 @@ public:
         }
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
-        const WindowSize size = initial_window_size(usable.w, usable.h, square_);
+        WindowSize size = initial_window_size(usable.w, usable.h, square_);
+        if (scale_) size = scaled_window_size(scale_, square_);
+        if (!scale_ && asked_.w > 0) size = {asked_.w, asked_.h};
+        // Where the last run left it, while that is on a display still.
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (asked_.placed && on_a_display(asked_.x, asked_.y)) {
+            x = asked_.x;
+            y = asked_.y;
+        }
+        windowed_ = {x, y, size.w, size.h};
         // Shown once its background is black: it never shows what lay beneath.
-        window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+        window_ = SDL_CreateWindow(title_.c_str(), x, y, size.w, size.h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
+                                       (asked_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
         if (!window_ || !open_canvas(paint_background_black(window_), why)) {
             if (!window_) why = std::string("cannot open a window: ") + SDL_GetError();
             close();
@@ -175,7 +194,10 @@ public:
         return true;
     }
 
-    void keyboard_empty(Machine& m, bool) override { pump(m); }
+    void keyboard_empty(Machine& m, bool waiting) override {
+        start_keys_.type_next(m, waiting);
+        pump(m);
+    }
 
     void pump(Machine& m) override {
         if (signal_stop_pending()) m.request_stop();
@@ -185,6 +207,10 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle_event(m, e);
         if (redraw_ && have_picture_) present();
+        if (title_until_ != Clock::time_point{} && now >= title_until_) {
+            SDL_SetWindowTitle(window_, title_.c_str());
+            title_until_ = {};
+        }
     }
 
     void frame_begun(Machine& m) override {
@@ -233,7 +259,12 @@ public:
         return true;
     }
 
-    void finish(Machine&, int) override { close(); }
+    void finish(Machine&, int) override {
+        if (window_) placement_ = current_placement();
+        close();
+    }
+
+    std::optional<WindowPlacement> window_placement() const override { return placement_; }
 
 private:
     // Handles every event SDL has; false when there was none.
@@ -299,6 +330,35 @@ private:
         redraw_ = false;
     }
 
+    // Whether a window whose top left corner is at x, y would be seen.
+    static bool on_a_display(int x, int y) {
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect r{};
+            if (SDL_GetDisplayBounds(i, &r) == 0 && x >= r.x && y >= r.y && x < r.x + r.w - 64 && y < r.y + r.h - 64)
+                return true;
+        }
+        return false;
+    }
+
+    // The place and size to come back to: the window's own, or in full
+    // screen the ones it had before.
+    WindowPlacement current_placement() const {
+        WindowPlacement p;
+        p.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (p.fullscreen) {
+            p.w = windowed_.w;
+            p.h = windowed_.h;
+            p.placed = windowed_.x != int(SDL_WINDOWPOS_CENTERED);
+            p.x = p.placed ? windowed_.x : 0;
+            p.y = p.placed ? windowed_.y : 0;
+        } else {
+            SDL_GetWindowPosition(window_, &p.x, &p.y);
+            SDL_GetWindowSize(window_, &p.w, &p.h);
+            p.placed = true;
+        }
+        return p;
+    }
+
     // Leaving full screen puts the window back where it was and as large,
     // which window managers do not all do by themselves.
     void toggle_fullscreen() {
@@ -320,8 +380,7 @@ private:
     void save_picture(Machine& m) {
         std::vector<std::uint32_t> picture(std::size_t(scan_width) * scan_height);
         scan_out(m, m.frame(), picture.data());
-        const std::string name = reserve_screenshot_name(shot_name_, ".png");
-        if (!name.empty()) write_png(name, picture.data(), scan_width, scan_height);
+        save_png(shot_name_, picture.data(), scan_width, scan_height);
     }
 
     // Alt+F5: the window's contents as they are on the screen.
@@ -330,8 +389,18 @@ private:
         int w = 0, h = 0;
         std::vector<std::uint32_t> shot;
         if (!canvas_->read_window(shot, w, h)) return;
-        const std::string name = reserve_screenshot_name(shot_name_ + "-window", ".png");
-        if (!name.empty()) write_png(name, shot.data(), w, h);
+        save_png(shot_name_ + "-window", shot.data(), w, h);
+    }
+
+    // A screenshot under the next free name, and where it went said on
+    // standard error and for a few seconds in the window's title.
+    void save_png(const std::string& stem, const std::uint32_t* pixels, int w, int h) {
+        const std::string name = shot_name_.empty() ? std::string() : reserve_screenshot_name(stem, ".png");
+        const bool saved = !name.empty() && write_png(name, pixels, w, h);
+        const std::string note = saved ? "saved " + name : "could not save the picture (no folder takes it)";
+        std::fprintf(stderr, "%s: %s\n", program_.c_str(), note.c_str());
+        SDL_SetWindowTitle(window_, (title_ + ": " + note).c_str());
+        title_until_ = Clock::now() + std::chrono::seconds(4);
     }
 
     void handle_event(Machine& m, const SDL_Event& e) {
@@ -439,14 +508,20 @@ private:
     }
 
     bool square_;
+    WindowPlacement asked_;  // by the command line, or as the last run left it
+    int scale_ = 0;          // --scale
+    std::optional<WindowPlacement> placement_;
     std::string title_;
+    StartKeys start_keys_;
     KeyOverlayState overlay_;
-    bool text_swallowed_ = false;  // the key that hid the overlay, or a held key, types nothing
-    std::bitset<256> held_;        // X key codes down since before the window had them, till released
-    bool ignore_key_ = false;      // SDL's event of a held key's repeat is next
-    std::string shot_name_;        // screenshots are NAME-0001.png
-    std::string data_folder_;      // the magazine's folder name, for the compose cache
-    SDL_Rect windowed_{};          // size and place before full screen
+    bool text_swallowed_ = false;      // the key that hid the overlay, or a held key, types nothing
+    std::bitset<256> held_;            // X key codes down since before the window had them, till released
+    bool ignore_key_ = false;          // SDL's event of a held key's repeat is next
+    std::string program_;              // in messages
+    std::string shot_name_;            // screenshots are FOLDER/NAME-0001.png; empty: no folder takes them
+    Clock::time_point title_until_{};  // the title says where a screenshot went until then
+    std::string data_folder_;          // the magazine's folder name, for the compose cache
+    SDL_Rect windowed_{};              // size and place before full screen
     bool video_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowCanvas> canvas_;

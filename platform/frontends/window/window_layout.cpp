@@ -53,3 +53,7 @@ WindowSize initial_window_size(int usable_w, int usable_h, bool square_pixels) {
     const PixelRect r = fit(room_w, room_h, scan_width, aspect_h);
     return {r.w, r.h};
 }
+
+WindowSize scaled_window_size(int n, bool square_pixels) {
+    return {n * scan_width, n * (square_pixels ? scan_height : scan_width * 3 / 4)};
+}

@@ -28,3 +28,7 @@ struct WindowSize {
 // usable_h (0 when unknown): the largest whole multiple (at least 2) that
 // leaves room around it, or else the largest 4:3 (or 9:5) size that fits.
 WindowSize initial_window_size(int usable_w, int usable_h, bool square_pixels);
+
+// The window of --scale N: N times the picture at 4:3 (720x540) or with
+// square pixels (720x400).
+WindowSize scaled_window_size(int n, bool square_pixels);
