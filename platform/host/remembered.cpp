@@ -28,8 +28,13 @@ std::string remembered_path(const std::string& folder) {
     return home + "/" + folder + "/remembered";
 }
 
+// The window's line is kept aside and put in once at the end: an optional
+// assigned inside the loop costs clang-tidy's optional-access analysis
+// minutes on this function.
 Remembered parse_remembered(const std::string& text) {
     Remembered r;
+    WindowPlacement window;
+    bool have_window = false;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream in(line);
@@ -42,7 +47,8 @@ Remembered parse_remembered(const std::string& text) {
                 w.h <= 16384) {
                 w.placed = placed != 0;
                 w.fullscreen = fullscreen != 0;
-                r.window = w;
+                window = w;
+                have_window = true;
             }
         } else if (name == "volume") {
             int v = 0;
@@ -52,6 +58,7 @@ Remembered parse_remembered(const std::string& text) {
             if (in >> m) r.mute = m != 0;
         }
     }
+    if (have_window) r.window = window;
     return r;
 }
 
