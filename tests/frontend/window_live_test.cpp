@@ -422,9 +422,16 @@ TEST_F(WindowLive, SizeScaleAndFullScreenAskedForOrAsTheLastRunLeftThem) {
         g = geometry_of(window_);
         return true;
     };
+    // Esc again every two seconds: a window just put into full screen can
+    // miss a key sent while the server is still mapping it (seen on a busy
+    // machine); Esc on setup's first list only ever ends it.
     auto end_setup = [&]() -> testing::AssertionResult {
-        keys("Escape");
-        if (live::wait_for([&] { return ended(); }) && exit_code() == 0) return testing::AssertionSuccess();
+        bool over = false;
+        for (int tries = 0; tries < 5 && !over; ++tries) {
+            keys("Escape");
+            over = live::wait_for([&] { return ended(); }, 2);
+        }
+        if (over && exit_code() == 0) return testing::AssertionSuccess();
         return testing::AssertionFailure() << why_no_window();
     };
     Geometry g;
