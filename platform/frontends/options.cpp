@@ -410,16 +410,16 @@ PlatformOptions parse_platform_options(const ProgramInfo& program, int argc, cha
         p.o.keys = std::move(r.items);
     }
     // The way to the article goes before a headless run's own keys.
-    if (!p.o.article.empty()) {
-        const std::optional<std::string> route =
-            program.article_keys ? program.article_keys(p.o.article) : std::nullopt;
-        if (!route) {
-            p.o.error = "no article is called '" + p.o.article + "'; --list shows their names";
-            return p.o;
-        }
-        KeyScriptResult r = parse_key_script(*route);
-        r.items.insert(r.items.end(), p.o.keys.begin(), p.o.keys.end());
-        p.o.keys = std::move(r.items);
-    }
+    if (!p.o.article.empty() && !open_article_first(program, p.o.article, p.o.keys))
+        p.o.error = "no article is called '" + p.o.article + "'; --list shows their names";
     return p.o;
+}
+
+bool open_article_first(const ProgramInfo& program, const std::string& name, std::vector<ScriptItem>& keys) {
+    const std::optional<std::string> route = program.article_keys ? program.article_keys(name) : std::nullopt;
+    if (!route) return false;
+    KeyScriptResult r = parse_key_script(*route);
+    r.items.insert(r.items.end(), keys.begin(), keys.end());
+    keys = std::move(r.items);
+    return true;
 }

@@ -93,6 +93,11 @@ struct PlatformOptions {
 };
 
 PlatformOptions parse_platform_options(const ProgramInfo& program, int argc, char** argv);
+
+// Puts the keys that open the article `name` from the program's first
+// screen before `keys`; false, leaving them as they were, when no article
+// has that name. --article and the browser page's #article= both come here.
+bool open_article_first(const ProgramInfo& program, const std::string& name, std::vector<ScriptItem>& keys);
 // "Usage: NAME [options]", the description and the options NAME takes.
 std::string platform_options_help(const ProgramInfo& program);
 std::string platform_usage_line(const ProgramInfo& program);

@@ -2,7 +2,7 @@
 
 #include "pc/machine.h"
 
-void StartKeys::type_next(Machine& m, bool waiting) {
+void StartKeys::type_next(Machine& m, bool waiting, const std::function<void()>& snap) {
     while (pos_ < items_.size()) {
         if (m.now_ns() < hold_until_ns_) {
             if (!waiting) return;
@@ -14,7 +14,8 @@ void StartKeys::type_next(Machine& m, bool waiting) {
             case ScriptItem::wait:
                 hold_until_ns_ = m.now_ns() + std::uint64_t(it.ms) * 1000000ull;
                 break;
-            case ScriptItem::snap:  // nothing to take pictures for
+            case ScriptItem::snap:
+                if (snap) snap();
                 break;
             case ScriptItem::stop:
                 m.request_stop();

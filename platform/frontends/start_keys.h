@@ -5,6 +5,7 @@
 // program's own flow takes them at its own pace. Then the keyboard is the
 // person's alone.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "frontends/key_script.h"
@@ -17,9 +18,11 @@ public:
 
     // Called when the program finds the buffer empty (`waiting`: it waits
     // for a key, rather than asking whether one is there): types the next
-    // key once the script's waits have passed.
-    void type_next(Machine& m, bool waiting);
+    // key once the script's waits have passed. A `snap` item calls `snap`
+    // where the frontend takes pictures, and is passed over elsewhere.
+    void type_next(Machine& m, bool waiting, const std::function<void()>& snap = {});
     bool done() const { return pos_ >= items_.size(); }
+    std::size_t taken() const { return pos_; }  // how many items have been played
 
 private:
     std::vector<ScriptItem> items_;

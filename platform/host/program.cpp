@@ -170,16 +170,10 @@ int run_program(const ProgramInfo& info, int argc, char** argv, const ProgramBod
     // a link that went stale should.
     if (options.article.empty()) {
         const std::string linked = page_link_article();
-        const std::optional<std::string> route =
-            linked.empty() || !program.article_keys ? std::nullopt : program.article_keys(linked);
-        if (!linked.empty() && !route)
-            std::fprintf(stderr, "%s: no article is called %s\n", program.name, linked.c_str());
-        if (route) {
+        if (open_article_first(program, linked, options.keys))
             options.article = linked;
-            KeyScriptResult keys = parse_key_script(*route);
-            keys.items.insert(keys.items.end(), options.keys.begin(), options.keys.end());
-            options.keys = std::move(keys.items);
-        }
+        else if (!linked.empty())
+            std::fprintf(stderr, "%s: no article is called %s\n", program.name, linked.c_str());
     }
 #endif
     const bool exporting = !options.export_dir.empty();

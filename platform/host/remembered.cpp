@@ -28,13 +28,8 @@ std::string remembered_path(const std::string& folder) {
     return home + "/" + folder + "/remembered";
 }
 
-// The window's line is kept aside and put in once at the end: an optional
-// assigned inside the loop costs clang-tidy's optional-access analysis
-// minutes on this function.
 Remembered parse_remembered(const std::string& text) {
     Remembered r;
-    WindowPlacement window;
-    bool have_window = false;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream in(line);
@@ -47,8 +42,7 @@ Remembered parse_remembered(const std::string& text) {
                 w.h <= 16384) {
                 w.placed = placed != 0;
                 w.fullscreen = fullscreen != 0;
-                window = w;
-                have_window = true;
+                r.window = w;
             }
         } else if (name == "volume") {
             int v = 0;
@@ -58,7 +52,6 @@ Remembered parse_remembered(const std::string& text) {
             if (in >> m) r.mute = m != 0;
         }
     }
-    if (have_window) r.window = window;
     return r;
 }
 

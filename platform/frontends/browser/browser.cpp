@@ -26,6 +26,7 @@
 #include "frontends/key_overlay.h"
 #include "frontends/key_script.h"
 #include "frontends/options.h"
+#include "frontends/start_keys.h"
 #include "pc/frame_clock.h"
 #include "pc/machine.h"
 #include "video/cp437.h"
@@ -90,16 +91,17 @@ public:
 class BrowserFrontend : public Frontend {
 public:
     explicit BrowserFrontend(const PlatformOptions& options)
-        : script_(options.keys),
+        : script_(script_of(options)),
           opening_(options.article.empty() ? 0 : options.keys.size()),
-          pixels_(new std::uint32_t[std::size_t(scan_width) * scan_height]) {
-        const std::vector<ScriptItem> page = page_key_script();
-        script_.insert(script_.end(), page.begin(), page.end());
-    }
+          pixels_(new std::uint32_t[std::size_t(scan_width) * scan_height]) {}
 
     void keyboard_empty(Machine& m, bool waiting) override {
         pump(m);
-        if (m.keyboard.empty()) play_script(m, waiting);
+        if (m.keyboard.empty())
+            script_.type_next(m, waiting, [&] {
+                show(m);
+                mq_snapshot(scan(m));
+            });
     }
 
     void pump(Machine& m) override {
@@ -127,7 +129,7 @@ public:
     // its event loop for long.
     void frame_begun(Machine& m) override {
         const std::uint64_t now = m.clock.host_ns();
-        if (pos_ < opening_) return;  // an article asked for is the first picture
+        if (script_.taken() < opening_) return;  // an article asked for is the first picture
         if (now < frame_clock::frame_start_ns(m.frame() + 1) || now >= shown_at_ns_ + longest_unshown_ns) {
             show(m);
             shown_at_ns_ = now;
@@ -167,33 +169,14 @@ public:
     bool colour_handoff() const override { return false; }
 
 private:
-    // The key script: one key each time the program finds the buffer empty,
-    // `wait:N` holding the next back for N ms of machine time. When it has
-    // run out the keyboard is the person's alone.
-    void play_script(Machine& m, bool waiting) {
-        while (pos_ < script_.size()) {
-            if (m.now_ns() < hold_until_ns_) {
-                if (!waiting) return;
-                m.wait_until(hold_until_ns_);
-                continue;
-            }
-            const ScriptItem& it = script_[pos_++];
-            switch (it.kind) {
-                case ScriptItem::wait:
-                    hold_until_ns_ = m.now_ns() + std::uint64_t(it.ms) * 1000000ull;
-                    break;
-                case ScriptItem::snap:
-                    show(m);
-                    mq_snapshot(scan(m));
-                    break;
-                case ScriptItem::stop:
-                    m.request_stop();
-                    return;
-                case ScriptItem::key:
-                    m.keyboard.push({it.ascii, it.scan});
-                    return;
-            }
-        }
+    // The keys of the command line (the way to an article asked for), then
+    // the address's key script, played as a headless run plays one; when
+    // they have run out the keyboard is the person's alone.
+    static std::vector<ScriptItem> script_of(const PlatformOptions& options) {
+        std::vector<ScriptItem> items = options.keys;
+        const std::vector<ScriptItem> page = page_key_script();
+        items.insert(items.end(), page.begin(), page.end());
+        return items;
     }
 
     // Sleeps on the page's clock until host time `until`; a sleep that ended
@@ -279,10 +262,8 @@ private:
         return ~std::uint64_t(0);
     }
 
-    std::vector<ScriptItem> script_;
-    std::size_t opening_ = 0;  // the keys that open the article asked for, played unseen
-    std::size_t pos_ = 0;
-    std::uint64_t hold_until_ns_ = 0;
+    StartKeys script_;
+    std::size_t opening_ = 0;                  // the keys that open the article asked for, played unseen
     std::unique_ptr<std::uint32_t[]> pixels_;  // 720x400, uninitialised until the first scan
     std::uint64_t shown_hash_ = 0;
     bool have_picture_ = false;
